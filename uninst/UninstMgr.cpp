@@ -6,6 +6,7 @@
 #include "common/base/StringHelper.h"
 #include "common/install/CreatedFolders.h"
 #include "common/install/FirewallSettings.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/ProductProcesses.h"
@@ -218,8 +219,7 @@ void CUninstMgr::ReadInstallRecord()
     m_ownProgram = RealPath(m_strProgramFile);
     const std::wstring registered = ReadProductRegValue(L"installDir", kRegPathBytes);
     const std::wstring real = RealPath(m_strInstallDir);
-    bool owns = !registered.empty() && !real.empty() && RealPath(registered) == real &&
-                PathExists(Join(real, ProductFiles::kMainProgram), 0) == 0;
+    bool owns = IsRegisteredInstall(m_strInstallDir);
     if (owns && (IsLink(registered) || IsLink(m_strInstallDir)))
     {
         // The install folder is a link: what lies behind it may be anyone's folder (a home).

@@ -7,10 +7,10 @@
 #include "common/base/StringHelper.h"
 #include "common/dialog/ProgramWindow.h"
 #include "common/dialog/SingleInstance.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/RegSettings.h"
 #include "update/UpdateDlg.h"
-#include "update/UpdaterFolders.h"
 
 #include "platform/Win32.h"
 

@@ -1,0 +1,42 @@
+#include "common/install/InstallFolder.h"
+
+#include "common/base/PathHelper.h"
+#include "common/install/InstallManifest.h"
+#include "common/install/ProductFiles.h"
+#include "common/install/RegSettings.h"
+
+#include "platform/Win32.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace
+{
+constexpr DWORD kRegPathBytes = 1024; // installDir as the setup wrote it
+
+bool IsRegularFile(const std::wstring& path)
+{
+    struct stat st = {};
+    return ::lstat(platform::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace
+
+bool IsRegisteredInstall(const std::wstring& folder)
+{
+    const std::wstring registered = ReadProductRegValue(L"installDir", kRegPathBytes);
+    const std::wstring real = RealPath(folder);
+    return !registered.empty() && !real.empty() && RealPath(registered) == real &&
+           PathExists(Join(real, ProductFiles::kMainProgram), 0) == 0;
+}
+
+bool IsProductInstall(const std::wstring& folder)
+{
+    const std::wstring real = RealPath(folder);
+    if (real.empty() || !IsRegularFile(Join(real, ProductFiles::kMainProgram)))
+        return false;
+    CInstallManifest manifest;
+    if (!manifest.Load(real))
+        return false;
+    const std::vector<std::wstring>& files = manifest.Files();
+    return std::find(files.begin(), files.end(), ProductFiles::kMainProgram) != files.end();
+}

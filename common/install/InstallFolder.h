@@ -1,0 +1,15 @@
+#pragma once
+// What an install folder is to the programs that act on it. A folder describes itself: its
+// install.manifest names the product's files and its config.ini holds the settings. The
+// registry record (installDir) is only the index of the one registered install: it can be lost
+// (a cleaned state folder) or point elsewhere (a copied, moved or second install), so a program
+// changes the record, the entries and the rule only when the record names the folder it acts
+// on, compared by real paths so that a link or a "/./" cannot make another folder pass for it.
+
+#include <string>
+
+// The registered install folder that holds Pictavo.
+bool IsRegisteredInstall(const std::wstring& folder);
+// A folder that holds a Pictavo install of its own, registered or not: the main program as a
+// regular file and a readable manifest that lists it.
+bool IsProductInstall(const std::wstring& folder);
