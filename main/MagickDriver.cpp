@@ -142,6 +142,12 @@ public:
             error = NotRegularReason(path);
             return false;
         }
+        // ImageMagick finds no format in no bytes and says only that.
+        if (st.st_size == 0)
+        {
+            error = "unable to read image `" + path + "': the file is empty";
+            return false;
+        }
         const int flags = ::fcntl(m_fd.get(), F_GETFL);
         if (flags < 0 || ::fcntl(m_fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         {
@@ -157,21 +163,20 @@ public:
             (void)DeleteImageRegistry(m_memoryKey.c_str());
     }
     // A HEIF input is decoded here, through libheif, and handed to the command in memory.
-    bool DecodeHeif(std::string& error)
+    // False with libheif's reason in error, or with ImageMagick's in exception.
+    bool DecodeHeif(ExceptionInfo* exception, std::string& error)
     {
         if (!HeifPicture::IsHeif(m_fd.get()))
             return true;
         ImageInfo* info = AcquireImageInfo();
-        Image* image = HeifPicture::Decode(m_fd.get(), m_path, info, error);
+        Image* image = HeifPicture::Decode(m_fd.get(), m_path, info, exception, error);
         DestroyImageInfo(info);
         if (image == nullptr)
             return false;
         static std::atomic<unsigned> counter{0};
         m_memoryKey = "pictavo-heif-" + std::to_string(counter.fetch_add(1));
-        ExceptionInfo* exception = AcquireExceptionInfo();
         const bool kept =
             SetImageRegistry(ImageRegistryType, m_memoryKey.c_str(), image, exception) != MagickFalse;
-        DestroyExceptionInfo(exception);
         DestroyImage(image);
         if (!kept)
         {
@@ -380,6 +385,9 @@ std::string CleanReason(const char* reason, const CommandFiles& files)
     const size_t at = text.find(" @ ");
     if (at != std::string::npos)
         text.erase(at);
+    // a picture made in memory (a decoded HEIF) has no name of its own
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, " `'") == 0)
+        text.erase(text.size() - 3);
     NameFiles(text, files);
     return text;
 }
@@ -413,6 +421,20 @@ bool IsSizeRefusal(const ExceptionInfo& link)
     return false;
 }
 
+// Errors that only follow from an earlier failure: a decoder that gave up leaves an image of
+// no pixels, and the operators after it fail on that before ImageMagick adds the decoder's own
+// reason to the command's exceptions.
+bool IsConsequence(const ExceptionInfo& link)
+{
+    static constexpr const char* kFollowing[] = {"negative or zero image size", "no pixels defined in cache"};
+    for (const char* following : kFollowing)
+    {
+        if (std::strncmp(link.reason, following, std::strlen(following)) == 0)
+            return true;
+    }
+    return false;
+}
+
 // "unable to read image `<input>': <reason>", the reason without the name it may repeat.
 std::string ReadFailure(std::string reason, const CommandFiles& files)
 {
@@ -426,21 +448,24 @@ std::string ReadFailure(std::string reason, const CommandFiles& files)
     return "unable to read image `" + input + "': " + reason;
 }
 
-// The root cause of a failed command: the first error of the exception chain (a writer's
-// "WriteBlob Failed" follows the real reason), without ImageMagick's " @ file/line" suffix,
-// with our descriptor names turned back into the user's paths. An error that is not about
-// the output is about reading the input and says so with the input's name, also when
-// ImageMagick only says that no image came out of it ("no images defined").
+// The root cause of a failed command: the first error of the exception chain that is no mere
+// consequence (a writer's "WriteBlob Failed" follows the real reason), without ImageMagick's
+// " @ file/line" suffix, with our descriptor names turned back into the user's paths. An error
+// that is not about the output is about reading the input and says so with the input's name,
+// also when ImageMagick only says that no image came out of it ("no images defined").
 std::string ReasonText(const ExceptionInfo* exception, const CommandFiles& files)
 {
     const ExceptionInfo* root = nullptr;
     const ExceptionInfo* warning = nullptr;
     ForEachException(exception, [&root, &warning](const ExceptionInfo& link) {
         if (link.severity >= ErrorException && link.reason != nullptr)
-            root = &link;
+        {
+            if (root == nullptr || !IsConsequence(link))
+                root = &link;
+        }
         else if (warning == nullptr && link.reason != nullptr && *link.reason != '\0')
             warning = &link;
-        return root == nullptr;
+        return root == nullptr || IsConsequence(*root);
     });
     if (root == nullptr)
         return CleanReason(exception->reason, files);
@@ -537,7 +562,21 @@ bool RunConvert(const Arguments& arguments, const InputImage& input, OutputImage
 bool PrepareFiles(const std::string& inputPath, const std::string& outputPath, InputImage& input,
                   OutputImage& output, std::string& error)
 {
-    return input.Open(inputPath, error) && output.Create(outputPath, error) && input.DecodeHeif(error);
+    if (!input.Open(inputPath, error) || !output.Create(outputPath, error))
+        return false;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    std::string heifError;
+    const bool decoded = input.DecodeHeif(exception, heifError);
+    if (!decoded)
+    {
+        // ImageMagick's refusal of the picture reads as that of any other input.
+        const CommandFiles files{input, std::string(), std::string()};
+        if (heifError.empty())
+            heifError = ReasonText(exception, files);
+        error = heifError.empty() ? ReadFailure("the picture cannot be decoded", files) : heifError;
+    }
+    DestroyExceptionInfo(exception);
+    return decoded;
 }
 
 // Settings that make the written pixels right whatever the input: the EXIF orientation is

@@ -156,15 +156,26 @@ TEST_F(ColourKeeping, HeicKeepsProfileAlphaTurnAndDepthAsHeifConvertDecodesThem)
     Make("-size 96x64 -seed 3 plasma:fractal -blur 0x2 -depth 8 -profile " + kAdobeRgb, "wide-source.png");
     Heic("-q 90", "wide-source.png", "wide.heic");
     Make("-size 96x64 gradient:orange-navy \\( -size 96x64 gradient:white-black \\) -alpha off "
-         "-compose copy_opacity -composite -depth 8",
+         "-compose copy_opacity -composite -depth 8 -profile " +
+             kAdobeRgb,
          "clear-source.png", "PNG32:"); // RGBA as heif-enc takes it
     Heic("-q 90", "clear-source.png", "clear.heic");
+    // Most HEIF files name "mif1" first, image sequences "msf1": libheif reads them all (its
+    // heif-convert refuses "msf1" by name, so the picture of the "heic" file is their reference).
+    for (const std::string brand : {"mif1", "msf1"})
+    {
+        std::string heic = testsupport::ReadFile(At("clear.heic"));
+        ASSERT_EQ(heic.substr(4, 8), "ftypheic");
+        heic.replace(8, 4, brand);
+        testsupport::WriteFile(At("clear-" + brand + ".heic"), heic);
+    }
     Make("-size 96x64 -seed 4 plasma:fractal -blur 0x2 -depth 16", "deep-source.png");
     Heic("-q 90 -b 10", "deep-source.png", "deep.heic");
     WriteHeic("turned.heic", 80, 40, heif_orientation_rotate_90_cw, 0);
-    for (const std::string name : {"wide", "clear", "deep", "turned"})
+    for (const std::string name : {"wide", "clear", "clear-mif1", "clear-msf1", "deep", "turned"})
     {
-        Cli("heif-convert " + At(name + ".heic") + " " + At(name + "-reference.png"));
+        const std::string decoded = name.rfind("clear-", 0) == 0 ? "clear" : name;
+        Cli("heif-convert " + At(decoded + ".heic") + " " + At(name + "-reference.png"));
         ASSERT_TRUE(Exists(At(name + "-reference.png"))) << name;
         std::string error;
         ASSERT_TRUE(ConvertImageFile(At(name + ".heic"), At(name + ".png"), error)) << name << ": " << error;
@@ -174,7 +185,9 @@ TEST_F(ColourKeeping, HeicKeepsProfileAlphaTurnAndDepthAsHeifConvertDecodesThem)
         EXPECT_EQ(ProfileOf(name + ".png"), ProfileOf(name + "-reference.png")) << name;
     }
     EXPECT_EQ(Identify("%wx%h", "turned.png"), "40x80"); // turned once, by libheif
-    EXPECT_EQ(ProfileOf("wide.png"), testsupport::ReadFile(kAdobeRgb));
+    for (const std::string name : {"wide.png", "clear-mif1.png", "clear-msf1.png"})
+        EXPECT_TRUE(ProfileOf(name) == testsupport::ReadFile(kAdobeRgb)) << name;
+    EXPECT_EQ(Identify("%A", "clear-mif1.png"), Identify("%A", "clear-source.png"));
     EXPECT_EQ(Identify("%z", "deep.png"), "16");
 
     // JPG has no alpha: white shows where the picture was clear, as for every other input;
