@@ -1,6 +1,7 @@
 #include "main/MagickDriver.h"
 
 #include "common/base/StringHelper.h"
+#include "main/CmykRendering.h"
 #include "main/HeifPicture.h"
 #include "main/MagickLeftovers.h"
 #include "main/OutputNames.h"
@@ -191,6 +192,14 @@ public:
             return "mpr:" + m_memoryKey;
         return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
     }
+    // The name a ping reads: JPEG and PNG straight through the descriptor, any other file by
+    // the descriptor's /proc name, which ImageMagick can seek instead of copying the whole file.
+    std::string PingName() const
+    {
+        if (IsMemory() || !m_coder.empty())
+            return Argument();
+        return "/proc/self/fd/" + std::to_string(m_fd.get());
+    }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
     const std::string& MemoryKey() const { return m_memoryKey; }
     bool IsMemory() const { return !m_memoryKey.empty(); }
@@ -248,6 +257,7 @@ public:
     int Descriptor() const { return m_fd.get(); }
     bool IsJpeg() const { return m_coder == "JPEG"; }
     bool IsPng() const { return m_coder == "PNG"; }
+    bool IsBmp() const { return m_coder == "BMP"; }
     // A PNG written stripped gets this ICC profile back before it is committed.
     void KeepPngProfile(const std::string& profile) { m_pngProfile = profile; }
     // The name actually written, once committed.
@@ -598,6 +608,8 @@ struct InputHeader
     bool transposed = false; // the orientation swaps width and height
     off_t bytes = 0;
     std::string profile; // the ICC profile, when there is one
+    bool cmyk = false;
+    bool rendered = false; // CMYK rendered to sRGB by the command
 };
 
 // A JPEG starts with its SOI marker and a first segment; only JPEGs get the settings below, so
@@ -618,7 +630,7 @@ bool PingInput(const InputImage& input, InputHeader& header)
         return false;
     ExceptionInfo* exception = AcquireExceptionInfo();
     ImageInfo* info = AcquireImageInfo();
-    (void)CopyMagickString(info->filename, input.Argument().c_str(), MaxTextExtent);
+    (void)CopyMagickString(info->filename, input.PingName().c_str(), MaxTextExtent);
     Image* image = PingImage(info, exception);
     if (image != nullptr)
     {
@@ -626,6 +638,7 @@ bool PingInput(const InputImage& input, InputHeader& header)
         header.width = image->columns;
         header.height = image->rows;
         header.transposed = image->orientation >= LeftTopOrientation;
+        header.cmyk = image->colorspace == CMYKColorspace;
         header.bytes = st.st_size;
         if (const StringInfo* icc = GetImageProfile(image, "icc"))
             header.profile.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)),
@@ -683,22 +696,49 @@ void AppendInput(Arguments& arguments, const InputImage& input)
         arguments.push_back("-auto-orient");
 }
 
-// Everything but the colour profile goes: EXIF (with its thumbnail and position), XMP, IPTC,
-// comments and text. Without its profile a wide-gamut photo looks dull in every
-// colour-managed viewer. ImageMagick writes a PNG's profile only with its text chunks, so a
-// PNG is stripped whole and gets its profile back at the commit.
-void AppendStripKeepingProfile(Arguments& arguments, const InputImage& input, OutputImage& output,
-                               InputHeader& header)
+// Outputs that hold RGB only need to know whether a possible CMYK input is one.
+void PingForColourSpace(const InputImage& input, const OutputImage& output, InputHeader& header)
 {
-    if (!output.IsPng())
-    {
-        arguments.insert(arguments.end(), {"+profile", "!icc,*", "+set", "comment"});
+    if ((output.IsPng() || output.IsBmp()) && !input.IsMemory() &&
+        CmykRendering::MayHoldCmyk(input.Descriptor()))
+        PingInput(input, header);
+}
+
+// A CMYK picture written as PNG or BMP is rendered to sRGB through its profile (a JPG keeps
+// its CMYK and its profile).
+void AppendCmykRendering(Arguments& arguments, const OutputImage& output, InputHeader& header)
+{
+    if (!header.cmyk || !(output.IsPng() || output.IsBmp()))
         return;
-    }
-    arguments.push_back("-strip");
+    const Arguments rendering = CmykRendering::Arguments(header.profile);
+    arguments.insert(arguments.end(), rendering.begin(), rendering.end());
+    header.rendered = !rendering.empty();
+}
+
+// The PNG chunks "-strip" leaves out but for those that describe the colours (gAMA, cHRM,
+// sRGB, iCCP), and the modification time, which the strip would have removed with the dates.
+// Beside a profile that is put back the gamma is left out too, as ImageMagick leaves it out
+// beside a profile it writes itself.
+constexpr const char* kPngChunksNotColour =
+    "png:exclude-chunk=bKGD,caNv,eXIf,iTXt,pHYs,tEXt,tIME,zCCP,zTXt,date";
+
+// Everything but the colours goes: EXIF (with its thumbnail and position), XMP, IPTC,
+// comments and text. Without its profile a wide-gamut photo looks dull in every
+// colour-managed viewer, and a PNG without its gamma (gAMA 1.0 of a linear picture) comes out
+// dark. ImageMagick writes a PNG's profile only with its text chunks, so a PNG leaves its text
+// chunks out and gets its profile back at the commit.
+void AppendStripKeepingColour(Arguments& arguments, const InputImage& input, OutputImage& output,
+                              InputHeader& header)
+{
+    arguments.insert(arguments.end(), {"+profile", "!icc,*", "+set", "comment"});
+    if (!output.IsPng())
+        return;
     if (header.format.empty())
         PingInput(input, header);
-    output.KeepPngProfile(header.profile);
+    const std::string profile = header.rendered ? CmykRendering::SrgbProfile() : header.profile;
+    arguments.insert(arguments.end(),
+                     {"-define", std::string(kPngChunksNotColour) + (profile.empty() ? "" : ",gAMA")});
+    output.KeepPngProfile(profile);
 }
 
 bool Written(const OutputImage& output, std::string* written)
@@ -770,7 +810,9 @@ bool ConvertImageFile(const std::string& inputPath, const std::string& outputPat
     Arguments arguments = {"Pictavo"};
     AppendInput(arguments, input);
     InputHeader header;
-    if (output.IsPng() && StartsLikeJpeg(input) && PingInput(input, header) && PhotoForPng(header))
+    PingForColourSpace(input, output, header);
+    AppendCmykRendering(arguments, output, header);
+    if (output.IsPng() && PhotoForPng(header))
         arguments.insert(arguments.end(), {"-define", "png:compression-strategy=3"});
     AppendOutputSettings(arguments, output);
     return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
@@ -788,19 +830,23 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     std::string resizeText = std::to_string(resize) + "%";
     std::string hint;
     InputHeader header;
-    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) && PingInput(input, header))
+    PingForColourSpace(input, output, header);
+    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) &&
+        (!header.format.empty() || PingInput(input, header)))
         ReducedJpegDecode(header, resize, quality == 100, hint, resizeText);
     Arguments arguments = {"convert"};
     if (quality == 100)
     {
         AppendInput(arguments, input);
+        AppendCmykRendering(arguments, output, header);
         arguments.insert(arguments.end(), {"-resize", resizeText});
     }
     else
     {
         arguments.insert(arguments.end(), {"-resize", resizeText, "-quality", std::to_string(quality)});
         AppendInput(arguments, input);
-        AppendStripKeepingProfile(arguments, input, output, header);
+        AppendCmykRendering(arguments, output, header);
+        AppendStripKeepingColour(arguments, input, output, header);
     }
     if (!hint.empty())
         arguments.insert(arguments.begin() + 1, {"-define", hint});
