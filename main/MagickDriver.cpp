@@ -689,11 +689,13 @@ bool ReducedJpegDecode(const InputHeader& header, int resize, bool orientedResiz
 }
 
 // The input, with its EXIF orientation applied; libheif has already turned a HEIF picture.
+// The turn leaves ImageMagick's page geometry turned too (a transposed 1200x1800 photo says
+// page 1200x1800-600+600), which a PNG would carry: the page is reset to the picture.
 void AppendInput(Arguments& arguments, const InputImage& input)
 {
     arguments.push_back(input.Argument());
     if (!input.IsMemory())
-        arguments.push_back("-auto-orient");
+        arguments.insert(arguments.end(), {"-auto-orient", "+repage"});
 }
 
 // Outputs that hold RGB only need to know whether a possible CMYK input is one.

@@ -685,6 +685,23 @@ TEST_F(MagickDriver, PhotosKeepOrientationAndJpegGetsWhiteBehindTransparency)
     EXPECT_EQ(Describe(In("rot-small.jpg")), "JPEG 20x40\n");
     ASSERT_TRUE(ConvertImageFile(In("rot.jpg"), In("rot.png"), error)) << error;
     EXPECT_EQ(Describe(In("rot.png")), "PNG 40x80\n");
+    // Every turn leaves the page at the picture: a PNG carries no page of the stored photo.
+    for (int orientation = 2; orientation <= 8; ++orientation)
+    {
+        const std::string name = "turn" + std::to_string(orientation);
+        MakeImage("-size 60x40 gradient:red-blue", In(name + ".jpg"));
+        AddExifOrientation(In(name + ".jpg"), orientation);
+        ASSERT_TRUE(ConvertImageFile(In(name + ".jpg"), In(name + ".png"), error)) << error;
+        ASSERT_TRUE(CompressImageFile(In(name + ".jpg"), In(name + "-small.png"), 50, 100, error)) << error;
+        const std::string size = orientation >= 5 ? "40x60" : "60x40";
+        const std::string half = orientation >= 5 ? "20x30" : "30x20";
+        EXPECT_EQ(Shell("identify -format '%wx%h %g' " + Quote(In(name + ".png"))),
+                  size + " " + size + "+0+0");
+        EXPECT_EQ(Shell("identify -format '%wx%h %g' " + Quote(In(name + "-small.png"))),
+                  half + " " + half + "+0+0");
+        for (const std::string page : {"caNv", "oFFs", "vpAg"})
+            EXPECT_EQ(testsupport::ReadFile(In(name + ".png")).find(page), std::string::npos) << name << page;
+    }
 
     MakeImage("-size 10x10 xc:none", In("clear.png"));
     ASSERT_TRUE(ConvertImageFile(In("clear.png"), In("clear.jpg"), error)) << error;
