@@ -4,6 +4,8 @@
 
 #include <libheif/heif.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -64,8 +66,11 @@ struct ImageFree
 };
 using ImagePtr = std::unique_ptr<Image, ImageFree>;
 
-std::string ReadError(const std::string& path, const std::string& reason)
+// libheif's reason, without the line ends and spaces some of its messages end with.
+std::string ReadError(const std::string& path, std::string reason)
 {
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+        reason.pop_back();
     return "unable to read image `" + path + "': " + reason;
 }
 
@@ -144,11 +149,6 @@ bool ImportRows(Image* image, const heif_image* picture, int bits, bool alpha, E
     return true;
 }
 
-std::string MagickReason(const ExceptionInfo* exception)
-{
-    return exception->reason != nullptr ? exception->reason : "cannot allocate the image";
-}
-
 using PicturePtr = std::unique_ptr<heif_image, PictureFree>;
 
 // The picture as interleaved RGB(A), 8 bits or, for deeper pictures, 16-bit containers of
@@ -196,25 +196,28 @@ void AttachProfile(Image* image, const heif_image_handle* handle)
     DestroyStringInfo(bytes);
 }
 
+// A picture whose header gives no size (a zero "ispe") is sized by its decoded pixels, as
+// libheif's own tools do; its limits are then checked when the image takes that size.
 Image* DecodePrimary(const heif_image_handle* handle, const std::string& path, const ImageInfo* info,
-                     std::string& error)
+                     ExceptionInfo* exception, std::string& error)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    ImagePtr image = SizedImage(info, static_cast<size_t>(heif_image_handle_get_width(handle)),
-                                static_cast<size_t>(heif_image_handle_get_height(handle)), alpha, exception);
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
+    ImagePtr image = SizedImage(info, width > 0 ? static_cast<size_t>(width) : 1,
+                                height > 0 ? static_cast<size_t>(height) : 1, alpha, exception);
+    if (image == nullptr)
+        return nullptr;
     std::string reason;
-    PicturePtr picture = image != nullptr ? DecodePixels(handle, deep, alpha, reason) : nullptr;
-    if (image == nullptr ||
-        (picture != nullptr && !FillImage(image.get(), picture.get(), deep, alpha, exception)))
-        reason = MagickReason(exception);
-    DestroyExceptionInfo(exception);
-    if (!reason.empty() || picture == nullptr)
+    const PicturePtr picture = DecodePixels(handle, deep, alpha, reason);
+    if (picture == nullptr)
     {
         error = ReadError(path, reason);
         return nullptr;
     }
+    if (!FillImage(image.get(), picture.get(), deep, alpha, exception))
+        return nullptr;
     image->depth = deep ? 16 : 8;
     AttachProfile(image.get(), handle);
     return image.release();
@@ -223,12 +226,13 @@ Image* DecodePrimary(const heif_image_handle* handle, const std::string& path, c
 
 bool HeifPicture::IsHeif(int fd)
 {
-    uint8_t head[32] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    return got >= 12 && heif_check_filetype(head, static_cast<int>(got)) == heif_filetype_yes_supported;
+    char head[8] = {};
+    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           std::memcmp(head + 4, "ftyp", 4) == 0;
 }
 
-Image* HeifPicture::Decode(int fd, const std::string& path, const ImageInfo* info, std::string& error)
+Image* HeifPicture::Decode(int fd, const std::string& path, const ImageInfo* info, ExceptionInfo* exception,
+                           std::string& error)
 {
     const MappedFile file(fd);
     if (file.Data() == nullptr)
@@ -248,5 +252,5 @@ Image* HeifPicture::Decode(int fd, const std::string& path, const ImageInfo* inf
         return nullptr;
     }
     std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
-    return DecodePrimary(handle.get(), path, info, error);
+    return DecodePrimary(handle.get(), path, info, exception, error);
 }

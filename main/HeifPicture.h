@@ -13,10 +13,15 @@
 class HeifPicture
 {
 public:
-    // True when the open file starts like a HEIF file libheif can read.
+    // True when the open file is an ISO base media file (an "ftyp" box first), whatever its
+    // brand: libheif calls "mif1", the brand of most HEIF files, only "maybe" and image
+    // sequences ("msf1", "hevc") "unsupported", yet decodes their pictures, while ImageMagick
+    // 6's own reader, the only other road, drops their alpha and profile. libheif alone decides
+    // whether such a file can be read.
     static bool IsHeif(int fd);
-    // Decodes the primary picture of the open file. Null with the reason in error when it
-    // cannot be read, or when its size passes ImageMagick's resource limits (checked before
-    // decoding).
-    static Image* Decode(int fd, const std::string& path, const ImageInfo* info, std::string& error);
+    // Decodes the primary picture of the open file. Null when it cannot be read: libheif's
+    // reason in error, or, when ImageMagick refused the picture (its size passes the resource
+    // limits, checked before decoding), error left empty and ImageMagick's reason in exception.
+    static Image* Decode(int fd, const std::string& path, const ImageInfo* info, ExceptionInfo* exception,
+                         std::string& error);
 };

@@ -1,6 +1,7 @@
 #include "main/MagickDriver.h"
 
 #include "common/base/StringHelper.h"
+#include "main/CmykRendering.h"
 #include "main/HeifPicture.h"
 #include "main/MagickLeftovers.h"
 #include "main/OutputNames.h"
@@ -142,6 +143,12 @@ public:
             error = NotRegularReason(path);
             return false;
         }
+        // ImageMagick finds no format in no bytes and says only that.
+        if (st.st_size == 0)
+        {
+            error = "unable to read image `" + path + "': the file is empty";
+            return false;
+        }
         const int flags = ::fcntl(m_fd.get(), F_GETFL);
         if (flags < 0 || ::fcntl(m_fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         {
@@ -157,21 +164,20 @@ public:
             (void)DeleteImageRegistry(m_memoryKey.c_str());
     }
     // A HEIF input is decoded here, through libheif, and handed to the command in memory.
-    bool DecodeHeif(std::string& error)
+    // False with libheif's reason in error, or with ImageMagick's in exception.
+    bool DecodeHeif(ExceptionInfo* exception, std::string& error)
     {
         if (!HeifPicture::IsHeif(m_fd.get()))
             return true;
         ImageInfo* info = AcquireImageInfo();
-        Image* image = HeifPicture::Decode(m_fd.get(), m_path, info, error);
+        Image* image = HeifPicture::Decode(m_fd.get(), m_path, info, exception, error);
         DestroyImageInfo(info);
         if (image == nullptr)
             return false;
         static std::atomic<unsigned> counter{0};
         m_memoryKey = "pictavo-heif-" + std::to_string(counter.fetch_add(1));
-        ExceptionInfo* exception = AcquireExceptionInfo();
         const bool kept =
             SetImageRegistry(ImageRegistryType, m_memoryKey.c_str(), image, exception) != MagickFalse;
-        DestroyExceptionInfo(exception);
         DestroyImage(image);
         if (!kept)
         {
@@ -185,6 +191,14 @@ public:
         if (!m_memoryKey.empty())
             return "mpr:" + m_memoryKey;
         return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
+    }
+    // The name a ping reads: JPEG and PNG straight through the descriptor, any other file by
+    // the descriptor's /proc name, which ImageMagick can seek instead of copying the whole file.
+    std::string PingName() const
+    {
+        if (IsMemory() || !m_coder.empty())
+            return Argument();
+        return "/proc/self/fd/" + std::to_string(m_fd.get());
     }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
     const std::string& MemoryKey() const { return m_memoryKey; }
@@ -243,6 +257,7 @@ public:
     int Descriptor() const { return m_fd.get(); }
     bool IsJpeg() const { return m_coder == "JPEG"; }
     bool IsPng() const { return m_coder == "PNG"; }
+    bool IsBmp() const { return m_coder == "BMP"; }
     // A PNG written stripped gets this ICC profile back before it is committed.
     void KeepPngProfile(const std::string& profile) { m_pngProfile = profile; }
     // The name actually written, once committed.
@@ -380,6 +395,9 @@ std::string CleanReason(const char* reason, const CommandFiles& files)
     const size_t at = text.find(" @ ");
     if (at != std::string::npos)
         text.erase(at);
+    // a picture made in memory (a decoded HEIF) has no name of its own
+    if (text.size() >= 3 && text.compare(text.size() - 3, 3, " `'") == 0)
+        text.erase(text.size() - 3);
     NameFiles(text, files);
     return text;
 }
@@ -413,6 +431,20 @@ bool IsSizeRefusal(const ExceptionInfo& link)
     return false;
 }
 
+// Errors that only follow from an earlier failure: a decoder that gave up leaves an image of
+// no pixels, and the operators after it fail on that before ImageMagick adds the decoder's own
+// reason to the command's exceptions.
+bool IsConsequence(const ExceptionInfo& link)
+{
+    static constexpr const char* kFollowing[] = {"negative or zero image size", "no pixels defined in cache"};
+    for (const char* following : kFollowing)
+    {
+        if (std::strncmp(link.reason, following, std::strlen(following)) == 0)
+            return true;
+    }
+    return false;
+}
+
 // "unable to read image `<input>': <reason>", the reason without the name it may repeat.
 std::string ReadFailure(std::string reason, const CommandFiles& files)
 {
@@ -426,21 +458,24 @@ std::string ReadFailure(std::string reason, const CommandFiles& files)
     return "unable to read image `" + input + "': " + reason;
 }
 
-// The root cause of a failed command: the first error of the exception chain (a writer's
-// "WriteBlob Failed" follows the real reason), without ImageMagick's " @ file/line" suffix,
-// with our descriptor names turned back into the user's paths. An error that is not about
-// the output is about reading the input and says so with the input's name, also when
-// ImageMagick only says that no image came out of it ("no images defined").
+// The root cause of a failed command: the first error of the exception chain that is no mere
+// consequence (a writer's "WriteBlob Failed" follows the real reason), without ImageMagick's
+// " @ file/line" suffix, with our descriptor names turned back into the user's paths. An error
+// that is not about the output is about reading the input and says so with the input's name,
+// also when ImageMagick only says that no image came out of it ("no images defined").
 std::string ReasonText(const ExceptionInfo* exception, const CommandFiles& files)
 {
     const ExceptionInfo* root = nullptr;
     const ExceptionInfo* warning = nullptr;
     ForEachException(exception, [&root, &warning](const ExceptionInfo& link) {
         if (link.severity >= ErrorException && link.reason != nullptr)
-            root = &link;
+        {
+            if (root == nullptr || !IsConsequence(link))
+                root = &link;
+        }
         else if (warning == nullptr && link.reason != nullptr && *link.reason != '\0')
             warning = &link;
-        return root == nullptr;
+        return root == nullptr || IsConsequence(*root);
     });
     if (root == nullptr)
         return CleanReason(exception->reason, files);
@@ -537,7 +572,21 @@ bool RunConvert(const Arguments& arguments, const InputImage& input, OutputImage
 bool PrepareFiles(const std::string& inputPath, const std::string& outputPath, InputImage& input,
                   OutputImage& output, std::string& error)
 {
-    return input.Open(inputPath, error) && output.Create(outputPath, error) && input.DecodeHeif(error);
+    if (!input.Open(inputPath, error) || !output.Create(outputPath, error))
+        return false;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    std::string heifError;
+    const bool decoded = input.DecodeHeif(exception, heifError);
+    if (!decoded)
+    {
+        // ImageMagick's refusal of the picture reads as that of any other input.
+        const CommandFiles files{input, std::string(), std::string()};
+        if (heifError.empty())
+            heifError = ReasonText(exception, files);
+        error = heifError.empty() ? ReadFailure("the picture cannot be decoded", files) : heifError;
+    }
+    DestroyExceptionInfo(exception);
+    return decoded;
 }
 
 // Settings that make the written pixels right whatever the input: the EXIF orientation is
@@ -559,6 +608,8 @@ struct InputHeader
     bool transposed = false; // the orientation swaps width and height
     off_t bytes = 0;
     std::string profile; // the ICC profile, when there is one
+    bool cmyk = false;
+    bool rendered = false; // CMYK rendered to sRGB by the command
 };
 
 // A JPEG starts with its SOI marker and a first segment; only JPEGs get the settings below, so
@@ -579,7 +630,7 @@ bool PingInput(const InputImage& input, InputHeader& header)
         return false;
     ExceptionInfo* exception = AcquireExceptionInfo();
     ImageInfo* info = AcquireImageInfo();
-    (void)CopyMagickString(info->filename, input.Argument().c_str(), MaxTextExtent);
+    (void)CopyMagickString(info->filename, input.PingName().c_str(), MaxTextExtent);
     Image* image = PingImage(info, exception);
     if (image != nullptr)
     {
@@ -587,6 +638,7 @@ bool PingInput(const InputImage& input, InputHeader& header)
         header.width = image->columns;
         header.height = image->rows;
         header.transposed = image->orientation >= LeftTopOrientation;
+        header.cmyk = image->colorspace == CMYKColorspace;
         header.bytes = st.st_size;
         if (const StringInfo* icc = GetImageProfile(image, "icc"))
             header.profile.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)),
@@ -637,29 +689,58 @@ bool ReducedJpegDecode(const InputHeader& header, int resize, bool orientedResiz
 }
 
 // The input, with its EXIF orientation applied; libheif has already turned a HEIF picture.
+// The turn leaves ImageMagick's page geometry turned too (a transposed 1200x1800 photo says
+// page 1200x1800-600+600), which a PNG would carry: the page is reset to the picture.
 void AppendInput(Arguments& arguments, const InputImage& input)
 {
     arguments.push_back(input.Argument());
     if (!input.IsMemory())
-        arguments.push_back("-auto-orient");
+        arguments.insert(arguments.end(), {"-auto-orient", "+repage"});
 }
 
-// Everything but the colour profile goes: EXIF (with its thumbnail and position), XMP, IPTC,
-// comments and text. Without its profile a wide-gamut photo looks dull in every
-// colour-managed viewer. ImageMagick writes a PNG's profile only with its text chunks, so a
-// PNG is stripped whole and gets its profile back at the commit.
-void AppendStripKeepingProfile(Arguments& arguments, const InputImage& input, OutputImage& output,
-                               InputHeader& header)
+// Outputs that hold RGB only need to know whether a possible CMYK input is one.
+void PingForColourSpace(const InputImage& input, const OutputImage& output, InputHeader& header)
 {
-    if (!output.IsPng())
-    {
-        arguments.insert(arguments.end(), {"+profile", "!icc,*", "+set", "comment"});
+    if ((output.IsPng() || output.IsBmp()) && !input.IsMemory() &&
+        CmykRendering::MayHoldCmyk(input.Descriptor()))
+        PingInput(input, header);
+}
+
+// A CMYK picture written as PNG or BMP is rendered to sRGB through its profile (a JPG keeps
+// its CMYK and its profile).
+void AppendCmykRendering(Arguments& arguments, const OutputImage& output, InputHeader& header)
+{
+    if (!header.cmyk || !(output.IsPng() || output.IsBmp()))
         return;
-    }
-    arguments.push_back("-strip");
+    const Arguments rendering = CmykRendering::Arguments(header.profile);
+    arguments.insert(arguments.end(), rendering.begin(), rendering.end());
+    header.rendered = !rendering.empty();
+}
+
+// The PNG chunks "-strip" leaves out but for those that describe the colours (gAMA, cHRM,
+// sRGB, iCCP), and the modification time, which the strip would have removed with the dates.
+// Beside a profile that is put back the gamma is left out too, as ImageMagick leaves it out
+// beside a profile it writes itself.
+constexpr const char* kPngChunksNotColour =
+    "png:exclude-chunk=bKGD,caNv,eXIf,iTXt,pHYs,tEXt,tIME,zCCP,zTXt,date";
+
+// Everything but the colours goes: EXIF (with its thumbnail and position), XMP, IPTC,
+// comments and text. Without its profile a wide-gamut photo looks dull in every
+// colour-managed viewer, and a PNG without its gamma (gAMA 1.0 of a linear picture) comes out
+// dark. ImageMagick writes a PNG's profile only with its text chunks, so a PNG leaves its text
+// chunks out and gets its profile back at the commit.
+void AppendStripKeepingColour(Arguments& arguments, const InputImage& input, OutputImage& output,
+                              InputHeader& header)
+{
+    arguments.insert(arguments.end(), {"+profile", "!icc,*", "+set", "comment"});
+    if (!output.IsPng())
+        return;
     if (header.format.empty())
         PingInput(input, header);
-    output.KeepPngProfile(header.profile);
+    const std::string profile = header.rendered ? CmykRendering::SrgbProfile() : header.profile;
+    arguments.insert(arguments.end(),
+                     {"-define", std::string(kPngChunksNotColour) + (profile.empty() ? "" : ",gAMA")});
+    output.KeepPngProfile(profile);
 }
 
 bool Written(const OutputImage& output, std::string* written)
@@ -731,7 +812,9 @@ bool ConvertImageFile(const std::string& inputPath, const std::string& outputPat
     Arguments arguments = {"Pictavo"};
     AppendInput(arguments, input);
     InputHeader header;
-    if (output.IsPng() && StartsLikeJpeg(input) && PingInput(input, header) && PhotoForPng(header))
+    PingForColourSpace(input, output, header);
+    AppendCmykRendering(arguments, output, header);
+    if (output.IsPng() && PhotoForPng(header))
         arguments.insert(arguments.end(), {"-define", "png:compression-strategy=3"});
     AppendOutputSettings(arguments, output);
     return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
@@ -749,19 +832,23 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     std::string resizeText = std::to_string(resize) + "%";
     std::string hint;
     InputHeader header;
-    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) && PingInput(input, header))
+    PingForColourSpace(input, output, header);
+    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) &&
+        (!header.format.empty() || PingInput(input, header)))
         ReducedJpegDecode(header, resize, quality == 100, hint, resizeText);
     Arguments arguments = {"convert"};
     if (quality == 100)
     {
         AppendInput(arguments, input);
+        AppendCmykRendering(arguments, output, header);
         arguments.insert(arguments.end(), {"-resize", resizeText});
     }
     else
     {
         arguments.insert(arguments.end(), {"-resize", resizeText, "-quality", std::to_string(quality)});
         AppendInput(arguments, input);
-        AppendStripKeepingProfile(arguments, input, output, header);
+        AppendCmykRendering(arguments, output, header);
+        AppendStripKeepingColour(arguments, input, output, header);
     }
     if (!hint.empty())
         arguments.insert(arguments.begin() + 1, {"-define", hint});

@@ -23,7 +23,8 @@ void MagickReleaseMemory();
 void MagickShutdown();
 
 // Converts one image into the format named by the output's extension (png, jpg, bmp). A
-// multi-image input (psd, gif, multi-page tiff, heic) gives its first image. Inputs that are
+// multi-image input (psd, gif, multi-page tiff, heic) gives its first image. A CMYK picture
+// written as png or bmp is rendered to sRGB through its colour profile (see CmykRendering). Inputs that are
 // no regular file, end before their pixels do, or pass the policy's size limits fail, and so
 // does every command during which ImageMagick reported an error; every error text names the
 // user's files. An existing file is never replaced: the output takes the first free name of
@@ -31,8 +32,9 @@ void MagickShutdown();
 bool ConvertImageFile(const std::string& input, const std::string& output, std::string& error,
                       std::string* written = nullptr);
 // Resizes by a percentage and re-encodes; quality 100 keeps the metadata and the encoder's
-// default quality, any other quality strips the metadata but keeps the colour profile. Names
-// its output as ConvertImageFile does.
+// default quality, any other quality strips the metadata but keeps what describes the colours
+// (the profile, a png's gamma and chromaticities). Renders CMYK and names its output as
+// ConvertImageFile does.
 bool CompressImageFile(const std::string& input, const std::string& output, int resize, int quality,
                        std::string& error, std::string* written = nullptr);
 // Reads the pixel size; width and height stay as they were when the answer is not one

@@ -11,10 +11,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 using testsupport::Exists;
 using testsupport::TempDir;
@@ -23,6 +25,7 @@ namespace
 {
 const std::string kAdobeRgb = "/usr/share/color/icc/ghostscript/a98.icc";
 const std::string kSrgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+const std::string kStandardCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
 
 std::string Cli(const std::string& command)
 {
@@ -36,13 +39,25 @@ double Psnr(const std::string& image, const std::string& reference)
     return answer.rfind("inf", 0) == 0 ? 1000.0 : std::stod(answer);
 }
 
+// The root mean square error, 0 to 1.
+double Rmse(const std::string& image, const std::string& reference)
+{
+    const std::string answer =
+        testsupport::CommandOutput("compare -metric RMSE " + image + " " + reference + " null: 2>&1");
+    const size_t open = answer.find('(');
+    return open == std::string::npos ? 1.0 : std::stod(answer.substr(open + 1));
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+
 // Big-endian s15Fixed16 numbers of an XYZ tag of an ICC profile, by tag signature.
 std::vector<double> XyzOf(const std::string& profile, const std::string& signature)
 {
-    auto read32 = [&profile](size_t at) {
-        return (uint32_t(uint8_t(profile[at])) << 24) | (uint32_t(uint8_t(profile[at + 1])) << 16) |
-               (uint32_t(uint8_t(profile[at + 2])) << 8) | uint32_t(uint8_t(profile[at + 3]));
-    };
+    auto read32 = [&profile](size_t at) { return BigEndian32(profile, at); };
     if (profile.size() < 132)
         return {};
     for (uint32_t i = 0, count = read32(128); i < count && 132 + 12 * i + 12 <= profile.size(); ++i)
@@ -57,6 +72,50 @@ std::vector<double> XyzOf(const std::string& profile, const std::string& signatu
         return xyz;
     }
     return {};
+}
+
+// What a PNG says of its colours: the data of its gAMA, cHRM and sRGB chunks and the size and
+// checksum of its unpacked iCCP profile, by chunk type; also the page chunks, which must not
+// be there.
+std::map<std::string, std::string> PngColours(const std::string& png)
+{
+    std::map<std::string, std::string> colours;
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const uint32_t length = BigEndian32(png, at);
+        const std::string type = png.substr(at + 4, 4);
+        const std::string data = png.substr(at + 8, length);
+        if (type == "iCCP")
+        {
+            const std::string packed = data.substr(data.find('\0') + 2);
+            std::string profile(1 << 22, '\0');
+            uLongf size = profile.size();
+            ::uncompress(reinterpret_cast<Bytef*>(profile.data()), &size,
+                         reinterpret_cast<const Bytef*>(packed.data()), packed.size());
+            colours[type] = std::to_string(size) + "/" +
+                            std::to_string(::crc32(0, reinterpret_cast<const Bytef*>(profile.data()), size));
+        }
+        else if (type == "gAMA" || type == "cHRM" || type == "sRGB" || type == "caNv" || type == "oFFs" ||
+                 type == "vpAg")
+            colours[type] = data;
+        at += 12 + length;
+    }
+    return colours;
+}
+
+// A PNG chunk after the header chunk.
+void InsertPngChunk(const std::string& path, const std::string& type, const std::string& data)
+{
+    std::string chunk;
+    for (int shift : {24, 16, 8, 0})
+        chunk += char((data.size() >> shift) & 0xff);
+    const std::string body = type + data;
+    const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    chunk += body;
+    for (int shift : {24, 16, 8, 0})
+        chunk += char((crc >> shift) & 0xff);
+    const std::string png = testsupport::ReadFile(path);
+    testsupport::WriteFile(path, png.substr(0, 33) + chunk + png.substr(33));
 }
 
 bool EncodeHeic(const std::string& path, int width, int height, heif_orientation orientation, int primaries)
@@ -156,15 +215,26 @@ TEST_F(ColourKeeping, HeicKeepsProfileAlphaTurnAndDepthAsHeifConvertDecodesThem)
     Make("-size 96x64 -seed 3 plasma:fractal -blur 0x2 -depth 8 -profile " + kAdobeRgb, "wide-source.png");
     Heic("-q 90", "wide-source.png", "wide.heic");
     Make("-size 96x64 gradient:orange-navy \\( -size 96x64 gradient:white-black \\) -alpha off "
-         "-compose copy_opacity -composite -depth 8",
+         "-compose copy_opacity -composite -depth 8 -profile " +
+             kAdobeRgb,
          "clear-source.png", "PNG32:"); // RGBA as heif-enc takes it
     Heic("-q 90", "clear-source.png", "clear.heic");
+    // Most HEIF files name "mif1" first, image sequences "msf1": libheif reads them all (its
+    // heif-convert refuses "msf1" by name, so the picture of the "heic" file is their reference).
+    for (const std::string brand : {"mif1", "msf1"})
+    {
+        std::string heic = testsupport::ReadFile(At("clear.heic"));
+        ASSERT_EQ(heic.substr(4, 8), "ftypheic");
+        heic.replace(8, 4, brand);
+        testsupport::WriteFile(At("clear-" + brand + ".heic"), heic);
+    }
     Make("-size 96x64 -seed 4 plasma:fractal -blur 0x2 -depth 16", "deep-source.png");
     Heic("-q 90 -b 10", "deep-source.png", "deep.heic");
     WriteHeic("turned.heic", 80, 40, heif_orientation_rotate_90_cw, 0);
-    for (const std::string name : {"wide", "clear", "deep", "turned"})
+    for (const std::string name : {"wide", "clear", "clear-mif1", "clear-msf1", "deep", "turned"})
     {
-        Cli("heif-convert " + At(name + ".heic") + " " + At(name + "-reference.png"));
+        const std::string decoded = name.rfind("clear-", 0) == 0 ? "clear" : name;
+        Cli("heif-convert " + At(decoded + ".heic") + " " + At(name + "-reference.png"));
         ASSERT_TRUE(Exists(At(name + "-reference.png"))) << name;
         std::string error;
         ASSERT_TRUE(ConvertImageFile(At(name + ".heic"), At(name + ".png"), error)) << name << ": " << error;
@@ -174,7 +244,9 @@ TEST_F(ColourKeeping, HeicKeepsProfileAlphaTurnAndDepthAsHeifConvertDecodesThem)
         EXPECT_EQ(ProfileOf(name + ".png"), ProfileOf(name + "-reference.png")) << name;
     }
     EXPECT_EQ(Identify("%wx%h", "turned.png"), "40x80"); // turned once, by libheif
-    EXPECT_EQ(ProfileOf("wide.png"), testsupport::ReadFile(kAdobeRgb));
+    for (const std::string name : {"wide.png", "clear-mif1.png", "clear-msf1.png"})
+        EXPECT_TRUE(ProfileOf(name) == testsupport::ReadFile(kAdobeRgb)) << name;
+    EXPECT_EQ(Identify("%A", "clear-mif1.png"), Identify("%A", "clear-source.png"));
     EXPECT_EQ(Identify("%z", "deep.png"), "16");
 
     // JPG has no alpha: white shows where the picture was clear, as for every other input;
@@ -257,4 +329,88 @@ TEST_F(ColourKeeping, CompressionKeepsTheColourProfileAndStripsEverythingElse)
     // quality 100 keeps the metadata whole, as before
     ASSERT_TRUE(CompressImageFile(At("adobe.jpg"), At("adobe-same.jpg"), 100, 100, error)) << error;
     EXPECT_EQ(Identify("%c", "adobe-same.jpg"), "private");
+}
+
+TEST_F(ColourKeeping, PngColourDescriptionsSurviveEveryTabAndOnlyTheRestIsStripped)
+{
+    // A linear picture (gAMA 1.0), a wide gamut with its own gamma (cHRM and gAMA), the sRGB
+    // chunk, and an ICC profile.
+    const std::string picture = "-size 96x64 -seed 6 plasma:fractal -blur 0x1 -depth 8 -set comment private ";
+    Make(picture + "-set gamma 1.0", "linear.png");
+    Make(picture + "-red-primary 0.68,0.32 -green-primary 0.265,0.69 -blue-primary 0.15,0.06 -set gamma 0.5",
+         "wide-gamut.png");
+    Make(picture + "-strip", "srgb-chunk.png");
+    InsertPngChunk(At("srgb-chunk.png"), "sRGB", std::string(1, '\0'));
+    Make(picture + "-profile " + kAdobeRgb, "profiled.png");
+    ASSERT_EQ(PngColours(testsupport::ReadFile(At("linear.png")))["gAMA"], std::string("\0\x01\x86\xa0", 4));
+
+    struct Tab
+    {
+        std::string name;
+        int resize; // 0: the normal tab
+        int quality;
+    };
+    const std::vector<Tab> tabs = {
+        {"normal", 0, 0}, {"kept", 100, 100}, {"halved", 50, 100}, {"packed", 100, 70}, {"small", 50, 70}};
+    for (const std::string input : {"linear", "wide-gamut", "srgb-chunk", "profiled"})
+    {
+        // What ImageMagick writes for the picture as it is: the sRGB chunk becomes the gAMA
+        // and cHRM it stands for.
+        Cli("convert " + At(input + ".png") + " " + At(input + "-reference.png"));
+        const auto expected = PngColours(testsupport::ReadFile(At(input + "-reference.png")));
+        ASSERT_TRUE(expected.count("gAMA") + expected.count("iCCP") > 0) << input;
+        for (const Tab& tab : tabs)
+        {
+            const std::string out = input + "-" + tab.name + ".png";
+            std::string error;
+            ASSERT_TRUE(tab.resize == 0
+                            ? ConvertImageFile(At(input + ".png"), At(out), error)
+                            : CompressImageFile(At(input + ".png"), At(out), tab.resize, tab.quality, error))
+                << out << ": " << error;
+            EXPECT_EQ(PngColours(testsupport::ReadFile(At(out))), expected) << out;
+            if (tab.quality == 70)
+            {
+                EXPECT_EQ(Identify("%c", out), "") << out;
+            }
+        }
+    }
+    EXPECT_EQ(PngColours(testsupport::ReadFile(At("linear-small.png")))["gAMA"],
+              std::string("\0\x01\x86\xa0", 4));
+}
+
+TEST_F(ColourKeeping, CmykIsRenderedThroughItsProfileToPngAndBmpAndStaysCmykInJpg)
+{
+    // A press photo with its profile, the same without one (the standard profile is then
+    // assumed), and a press-ready PSD.
+    Make("-size 160x120 -seed 5 plasma:fractal -blur 0x1 -quality 95", "rgb.jpg");
+    Make(At("rgb.jpg") + " -profile " + kSrgb + " -profile " + kStandardCmyk, "cmyk.jpg");
+    ASSERT_EQ(Identify("%[colorspace]", "cmyk.jpg"), "CMYK");
+    Make(At("cmyk.jpg") + " -strip", "bare-cmyk.jpg");
+    Make(At("cmyk.jpg"), "cmyk.psd");
+    Cli("convert " + At("cmyk.psd[0]") + " " + At("psd.icc"));
+    ASSERT_TRUE(testsupport::ReadFile(At("psd.icc")) == testsupport::ReadFile(kStandardCmyk));
+    // The picture rendered through its profile; ImageMagick's plain formula is 0.14 away.
+    Cli("convert " + At("cmyk.jpg") + " -profile " + kSrgb + " " + At("reference.png"));
+    for (const std::string input : {"cmyk.jpg", "bare-cmyk.jpg", "cmyk.psd"})
+    {
+        std::string error;
+        ASSERT_TRUE(ConvertImageFile(At(input), At(input + ".png"), error)) << error;
+        ASSERT_TRUE(ConvertImageFile(At(input), At(input + ".bmp"), error)) << error;
+        ASSERT_TRUE(CompressImageFile(At(input), At(input + "-kept.png"), 100, 100, error)) << error;
+        ASSERT_TRUE(CompressImageFile(At(input), At(input + "-packed.png"), 100, 70, error)) << error;
+        for (const std::string out : {".png", ".bmp", "-kept.png", "-packed.png"})
+            EXPECT_LT(Rmse(At(input + out), At("reference.png")), 0.01)
+                << input << out; // measured 0.001-0.004
+        for (const std::string out : {".png", "-kept.png", "-packed.png"})
+            EXPECT_TRUE(ProfileOf(input + out) == testsupport::ReadFile(kSrgb)) << input << out;
+    }
+    // JPG holds CMYK: the photo stays as it is, with its profile.
+    std::string error;
+    ASSERT_TRUE(ConvertImageFile(At("cmyk.jpg"), At("cmyk-out.jpg"), error)) << error;
+    ASSERT_TRUE(CompressImageFile(At("cmyk.jpg"), At("cmyk-small.jpg"), 50, 80, error)) << error;
+    for (const std::string out : {"cmyk-out.jpg", "cmyk-small.jpg"})
+    {
+        EXPECT_EQ(Identify("%[colorspace]", out), "CMYK") << out;
+        EXPECT_TRUE(ProfileOf(out) == testsupport::ReadFile(kStandardCmyk)) << out;
+    }
 }

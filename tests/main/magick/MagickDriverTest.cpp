@@ -9,6 +9,7 @@
 #include <wand/MagickWand.h>
 
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 
 #include <atomic>
 #include <csignal>
@@ -100,6 +101,29 @@ std::string RgbPngHeader(uint32_t side)
         for (int shift : {24, 16, 8, 0})
             header += char((side >> shift) & 0xff);
     return header + std::string("\x08\x02\0\0\0", 5);
+}
+
+// A HEIF file whose size boxes ("ispe") say width x height.
+std::string WithHeifSize(std::string heic, uint32_t width, uint32_t height)
+{
+    for (size_t at = heic.find("ispe"); at != std::string::npos; at = heic.find("ispe", at + 1))
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            heic[at + 8 + i] = char((width >> (24 - 8 * i)) & 0xff);
+            heic[at + 12 + i] = char((height >> (24 - 8 * i)) & 0xff);
+        }
+    }
+    return heic;
+}
+
+// libheif's own reason for not reading a file, without the line end it may have.
+std::string LibheifReason(const std::string& path)
+{
+    heif_context* context = heif_context_alloc();
+    std::string reason = heif_context_read_from_file(context, path.c_str(), nullptr).message;
+    heif_context_free(context);
+    return reason.substr(0, reason.find_last_not_of(" \n") + 1);
 }
 
 class MagickDriver : public ::testing::Test
@@ -484,6 +508,41 @@ TEST_F(MagickDriver, ReadFailuresNameTheInputWithImageMagicksReason)
     EXPECT_FALSE(CompressImageFile(In("script.jpg"), In("small.jpg"), 50, 80, error));
     EXPECT_NE(error.find("unable to read image `" + In("script.jpg") + "': "), std::string::npos) << error;
     EXPECT_NE(error.find("security policy"), std::string::npos) << error;
+
+    // The real reason, as the decoder gives it (ImageMagick's CLI, libheif), also where
+    // ImageMagick's first error is only what followed from it.
+    testsupport::WriteFile(In("empty.png"), "");
+    MakeImage("-size 64x48 plasma: -quality 90", In("photo.jpg"));
+    std::string jpeg = testsupport::ReadFile(In("photo.jpg"));
+    const size_t frame = jpeg.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg[frame + 4] = 12; // 12 bits a sample, which this libjpeg does not decode
+    testsupport::WriteFile(In("deep.jpg"), jpeg);
+    std::string cut = testsupport::ReadFile(In("cut.heic"));
+    testsupport::WriteFile(In("cut-mif1.heic"), cut.replace(8, 4, "mif1"));
+    ASSERT_FALSE(LibheifReason(In("cut-mif1.heic")).empty());
+    testsupport::WriteFile(In("huge.heic"), WithHeifSize(heic, 30000, 30000));
+    const std::vector<std::pair<std::string, std::string>> reasons = {
+        {"empty.png", "unable to read image `" + In("empty.png") + "': the file is empty"},
+        {"deep.jpg", "unable to read image `" + In("deep.jpg") + "': Unsupported JPEG data precision 12"},
+        {"cut-mif1.heic",
+         "unable to read image `" + In("cut-mif1.heic") + "': " + LibheifReason(In("cut-mif1.heic"))},
+        {"huge.heic", "image too large to convert `" + In("huge.heic") + "' (cache resources exhausted)"}};
+    for (const auto& [name, reason] : reasons)
+    {
+        for (const std::string out : {"out.png", "out.jpg"})
+        {
+            EXPECT_FALSE(ConvertImageFile(In(name), In(out), error)) << name;
+            EXPECT_EQ(error, reason);
+            EXPECT_FALSE(CompressImageFile(In(name), In(out), 50, 80, error)) << name;
+            EXPECT_EQ(error, reason);
+            EXPECT_FALSE(Exists(In(out)));
+        }
+    }
+    // A picture whose header gives no size is sized by its pixels, as libheif's tools do.
+    testsupport::WriteFile(In("sizeless.heic"), WithHeifSize(heic, 0, 0));
+    EXPECT_TRUE(ConvertImageFile(In("sizeless.heic"), In("sizeless.png"), error)) << error;
+    EXPECT_EQ(Describe(In("sizeless.png")), "PNG 64x48\n");
 }
 
 TEST_F(MagickDriver, LeavingStopsARunningCommandAndItsOutputNeverAppears)
@@ -626,6 +685,23 @@ TEST_F(MagickDriver, PhotosKeepOrientationAndJpegGetsWhiteBehindTransparency)
     EXPECT_EQ(Describe(In("rot-small.jpg")), "JPEG 20x40\n");
     ASSERT_TRUE(ConvertImageFile(In("rot.jpg"), In("rot.png"), error)) << error;
     EXPECT_EQ(Describe(In("rot.png")), "PNG 40x80\n");
+    // Every turn leaves the page at the picture: a PNG carries no page of the stored photo.
+    for (int orientation = 2; orientation <= 8; ++orientation)
+    {
+        const std::string name = "turn" + std::to_string(orientation);
+        MakeImage("-size 60x40 gradient:red-blue", In(name + ".jpg"));
+        AddExifOrientation(In(name + ".jpg"), orientation);
+        ASSERT_TRUE(ConvertImageFile(In(name + ".jpg"), In(name + ".png"), error)) << error;
+        ASSERT_TRUE(CompressImageFile(In(name + ".jpg"), In(name + "-small.png"), 50, 100, error)) << error;
+        const std::string size = orientation >= 5 ? "40x60" : "60x40";
+        const std::string half = orientation >= 5 ? "20x30" : "30x20";
+        EXPECT_EQ(Shell("identify -format '%wx%h %g' " + Quote(In(name + ".png"))),
+                  size + " " + size + "+0+0");
+        EXPECT_EQ(Shell("identify -format '%wx%h %g' " + Quote(In(name + "-small.png"))),
+                  half + " " + half + "+0+0");
+        for (const std::string page : {"caNv", "oFFs", "vpAg"})
+            EXPECT_EQ(testsupport::ReadFile(In(name + ".png")).find(page), std::string::npos) << name << page;
+    }
 
     MakeImage("-size 10x10 xc:none", In("clear.png"));
     ASSERT_TRUE(ConvertImageFile(In("clear.png"), In("clear.jpg"), error)) << error;
