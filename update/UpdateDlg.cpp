@@ -106,6 +106,9 @@ void CUpdateDlg::OnStatus(UpdateStatusRecord* record)
 void CUpdateDlg::OnFailed(const std::wstring& text)
 {
     m_pTxtStatus->SetText(text.c_str());
+    // The bar has no frame of its own: its close glyph is the mouse's way to close it.
+    if (CControlUI* close = m_PaintManager.FindControl(L"closeBtn"))
+        close->SetVisible(true);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     StartMainExe(false);
     ::SetTimer(m_hWnd, kRaiseTimer, kRaiseEveryMs, nullptr);

@@ -1,8 +1,9 @@
 #pragma once
 // The updater's status window (skin "UpdateDlg.xml"): one line telling how the update goes.
 // It starts the unpack worker and restarts Pictavo when the worker is done (or failed); after a
-// failure it stays above the restarted Pictavo until the user closes it. When the window goes,
-// the updater's own temporary copy is removed once the process has ended.
+// failure it stays above the restarted Pictavo until the user closes it (its close glyph, shown
+// then, or Alt+F4). When the window goes, the updater's own temporary copy is removed once the
+// process has ended.
 
 #include "common/base/WorkerThread.h"
 #include "common/dialog/ProgramDlg.h"

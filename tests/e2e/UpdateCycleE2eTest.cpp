@@ -2,7 +2,8 @@
 // service on 127.0.0.1: a normal start of an installed Pictavo downloads the newer package, the
 // next start hands it to the updater (its status window shows), which applies it and restarts
 // Pictavo with the new version; a damaged package shows "解压失败..." above the restarted old
-// one; and an updater closed before it began keeps the package for the next start.
+// one until a click on the bar's close glyph; and an updater closed before it began keeps the
+// package for the next start.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/ChildProcess.h"
@@ -257,9 +258,10 @@ TEST_F(UpdateCycleE2eTest, ADamagedPackageShowsTheFailureAboveTheOldPictavoUntil
     EXPECT_EQ(log.find("解压升级包成功启动主进程"), std::string::npos) << log;
     EXPECT_NE(log.find("update failed, starting the installed version again"), std::string::npos) << log;
 
-    // The updater waits for the user; then it ends and its temporary copy goes.
+    // The updater waits for the user, who closes the bar with a click on its close glyph (at
+    // its right end); then it ends and its temporary copy goes.
     EXPECT_GE(FindRunning(UpdaterCopy()), 0);
-    CloseWindow(updater);
+    XServer::Run("xdotool mousemove --window " + updater + " 380 20 click 1");
     EXPECT_TRUE(WaitUntil([&] { return FindRunning(UpdaterCopy()) < 0; }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(fs::path(UpdaterCopy()).parent_path()); }, 15000));
     CloseMainWindow(window);
