@@ -7,6 +7,7 @@
 #include "common/base/StringHelper.h"
 #include "common/http/ClusterCurl.h"
 #include "common/http/HttpMgr.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/ProductProcesses.h"
 #include "common/install/UpdateJournal.h"
@@ -114,7 +115,10 @@ bool CCheckUpdate::UpateFunc()
         LOG_INFO(L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
                  L"CCheckUpdate::UpateFunc", source.c_str(), target.c_str(), copied);
         if (!copied)
+        {
+            DeleteDirectoryTree(folder); // no updater runs from a part copy: it only fills the disk
             return false;
+        }
     }
     return true;
 }
@@ -126,7 +130,10 @@ bool CCheckUpdate::StartUpdateExe()
     LOG_INFO(L"CCheckUpdate::StartUpdateExe", L"%s 启动升级 szCmd=[%s]", L"CCheckUpdate::StartUpdateExe",
              command.c_str());
     // Named apart from the command line, which cannot carry a double quote in its first word.
-    return StartProcess(updater.c_str(), command.data(), false);
+    if (StartProcess(updater.c_str(), command.data(), false))
+        return true;
+    DeleteDirectoryTree(UpdaterTempFolder()); // nothing runs from the copy: it goes now
+    return false;
 }
 
 void CCheckUpdate::StartCheckDownUpdatePackThread()
@@ -221,6 +228,16 @@ bool RunUpdateHandOver(CCheckUpdate* check, const std::wstring& exeDir, bool che
     }
     if (!IsUpdatePackReady(exeDir))
         return false;
+    // A package the updater would refuse to apply would end every start without a window.
+    if (!UpdaterAccepts(exeDir))
+    {
+        DeleteDirectoryTree(packageDir);
+        LOG_WARN(L"WinMain",
+                 L"[%s] is no install the updater accepts (not the registered one, no manifest "
+                 L"listing Pictavo); its update package was removed",
+                 exeDir.c_str());
+        return false;
+    }
     if (check->StartUpdateThread())
         return true;
     LOG_ERROR(L"WinMain", L"update hand-over failed; starting normally");

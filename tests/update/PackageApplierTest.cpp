@@ -171,3 +171,51 @@ TEST(PackageApplierTest, AJournalNamingPathsOutsideTheInstallIsRefusedAndTouches
         EXPECT_EQ(testsupport::ReadFile(root / "outside"), "theirs");
     }
 }
+
+// The update changes the folder it is given and nothing else: a copy of the install is updated
+// while the record of the registered one keeps its version, and a config.ini that is a link (to
+// the user's file, or to nowhere) is neither read through nor replaced.
+TEST(PackageApplierTest, AnUpdateKeepsToItsFolderNeverTheRecordOfAnotherNorALinkedConfig)
+{
+    testsupport::TempDir root("apply");
+    const std::string install = root / "inst";
+    const std::string copy = root / "copy";
+    MakeInstall(copy, "1.0.0.0", "", false);
+    MakeInstall(install, "1.0.0.0", "", false);
+    for (const std::string& folder : {install, copy})
+        fs::create_directories(folder + "/UpdatePackage");
+    MakeSmallTree(root / "tree");
+    testsupport::WriteFile(root / "tree/config.ini", kPackageConfig);
+    ASSERT_TRUE(ZipFolder(root / "tree", root / "p.zip"));
+
+    ASSERT_TRUE(CPackageApplier(testsupport::Wide(copy), nullptr)
+                    .Apply(testsupport::Wide(root / "p.zip"), L"", L"2.0.0.0"));
+    EXPECT_EQ(testsupport::ReadFile(copy + "/help.txt"), "help of NEW\n");
+    EXPECT_NE(testsupport::ReadFile(copy + "/config.ini").find("version=2.0.0.0\n"), std::string::npos);
+    EXPECT_EQ(RegistryValue(L"version_str"), "1.0.0.0");
+    EXPECT_EQ(RegistryValue(L"installDir"), install);
+
+    const std::string settings = root / "my settings.ini";
+    for (const bool dangling : {false, true})
+    {
+        SCOPED_TRACE(dangling ? "a link to nowhere" : "a link to the user's file");
+        fs::remove(settings);
+        if (!dangling)
+            testsupport::WriteFile(settings, "[CONFIG]\nLogLevel=3\n");
+        fs::remove(install + "/config.ini");
+        fs::create_symlink(settings, install + "/config.ini");
+        fs::remove(install + "/help.txt");
+        ASSERT_TRUE(CPackageApplier(testsupport::Wide(install), nullptr)
+                        .Apply(testsupport::Wide(root / "p.zip"), L"", L"2.0.0.0"));
+        EXPECT_EQ(testsupport::ReadFile(install + "/help.txt"), "help of NEW\n");
+        EXPECT_TRUE(fs::is_symlink(install + "/config.ini"));
+        EXPECT_EQ(fs::read_symlink(install + "/config.ini"), settings);
+        EXPECT_EQ(fs::exists(settings), !dangling);
+        if (!dangling)
+        {
+            EXPECT_EQ(testsupport::ReadFile(settings), "[CONFIG]\nLogLevel=3\n");
+        }
+        EXPECT_EQ(RegistryValue(L"version_str"), "2.0.0.0");
+        EXPECT_FALSE(fs::exists(install + "/UpdatePackage/staging"));
+    }
+}
