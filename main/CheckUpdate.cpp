@@ -23,6 +23,7 @@ namespace
 {
 constexpr std::uint64_t kReadyPackageBytes = 100;
 constexpr DWORD kStopWaitMs = 5000;
+constexpr DWORD kVersionChars = 128;
 
 } // namespace
 
@@ -64,9 +65,26 @@ bool CCheckUpdate::StopUpdater() const
         .allEnded;
 }
 
+// The registered install's version is its record's. A copied, moved or unrecorded install keeps
+// its own in its config.ini, where the updater writes it: compared with the record's (another
+// install's, or none), every check would fetch the same package again and every other start
+// would apply it again.
+std::wstring CCheckUpdate::InstalledVersion() const
+{
+    if (!IsRegisteredInstall(m_strExeDir))
+    {
+        wchar_t version[kVersionChars] = {};
+        const std::wstring config = m_strExeDir + L"/" + ProductFiles::kConfigFile;
+        GetPrivateProfileStringW(L"CONFIG", L"version", L"", version, kVersionChars, config.c_str());
+        if (version[0] != L'\0')
+            return version;
+    }
+    return CConfigIni::GetVersionStr();
+}
+
 bool CCheckUpdate::CheckNeedUpdate(const std::wstring& serverVersion)
 {
-    const std::wstring installed = CConfigIni::GetVersionStr();
+    const std::wstring installed = InstalledVersion();
     const bool newer = CompareVersion(installed, serverVersion) > 0;
     LOG_INFO(L"CCheckUpdate::CheckNeedUpdate", L"%s strNowMajor=[%s] strNewMajor=[%s] bRet=[%d]",
              L"CCheckUpdate::CheckNeedUpdate", installed.c_str(), serverVersion.c_str(), newer ? 1 : 0);
