@@ -42,6 +42,13 @@ void MakeSmallTree(const std::string& tree)
     testsupport::WriteFile(tree + "/help.txt", "help of NEW\n");
     testsupport::WriteFile(tree + "/docs/new/notes.txt", "notes of NEW\n");
 }
+// The light package with the package's config.ini, zipped as root/p.zip.
+bool MakeSmallPackage(const std::string& root)
+{
+    MakeSmallTree(root + "/tree");
+    testsupport::WriteFile(root + "/tree/config.ini", kPackageConfig);
+    return ZipFolder(root + "/tree", root + "/p.zip");
+}
 } // namespace
 
 TEST(PackageApplierTest, APackageThatCannotBeAppliedWholeLeavesTheInstallAsItWas)
@@ -116,9 +123,7 @@ TEST(PackageApplierTest, AnUpdateKeepsTheUsersSettingsAndListsTheFilesItAddsForT
     testsupport::WriteFile(install + "/config.ini", testsupport::ReadFile(install + "/config.ini") +
                                                         "[MACHINE]\nMachineId=0123456789abcdef\n");
     fs::create_directories(install + "/UpdatePackage");
-    MakeSmallTree(root / "tree");
-    testsupport::WriteFile(root / "tree/config.ini", kPackageConfig);
-    ASSERT_TRUE(ZipFolder(root / "tree", root / "p.zip"));
+    ASSERT_TRUE(MakeSmallPackage(root.path()));
 
     // A downloaded package's update.ini holds only "version_str".
     ASSERT_TRUE(CPackageApplier(testsupport::Wide(install), nullptr)
@@ -184,9 +189,7 @@ TEST(PackageApplierTest, AnUpdateKeepsToItsFolderNeverTheRecordOfAnotherNorALink
     MakeInstall(install, "1.0.0.0", "", false);
     for (const std::string& folder : {install, copy})
         fs::create_directories(folder + "/UpdatePackage");
-    MakeSmallTree(root / "tree");
-    testsupport::WriteFile(root / "tree/config.ini", kPackageConfig);
-    ASSERT_TRUE(ZipFolder(root / "tree", root / "p.zip"));
+    ASSERT_TRUE(MakeSmallPackage(root.path()));
 
     ASSERT_TRUE(CPackageApplier(testsupport::Wide(copy), nullptr)
                     .Apply(testsupport::Wide(root / "p.zip"), L"", L"2.0.0.0"));
