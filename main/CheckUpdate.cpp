@@ -7,6 +7,7 @@
 #include "common/base/StringHelper.h"
 #include "common/http/ClusterCurl.h"
 #include "common/http/HttpMgr.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/ProductProcesses.h"
 #include "common/install/UpdateJournal.h"
@@ -22,6 +23,7 @@ namespace
 {
 constexpr std::uint64_t kReadyPackageBytes = 100;
 constexpr DWORD kStopWaitMs = 5000;
+constexpr DWORD kVersionChars = 128;
 
 } // namespace
 
@@ -63,9 +65,26 @@ bool CCheckUpdate::StopUpdater() const
         .allEnded;
 }
 
+// The registered install's version is its record's. A copied, moved or unrecorded install keeps
+// its own in its config.ini, where the updater writes it: compared with the record's (another
+// install's, or none), every check would fetch the same package again and every other start
+// would apply it again.
+std::wstring CCheckUpdate::InstalledVersion() const
+{
+    if (!IsRegisteredInstall(m_strExeDir))
+    {
+        wchar_t version[kVersionChars] = {};
+        const std::wstring config = m_strExeDir + L"/" + ProductFiles::kConfigFile;
+        GetPrivateProfileStringW(L"CONFIG", L"version", L"", version, kVersionChars, config.c_str());
+        if (version[0] != L'\0')
+            return version;
+    }
+    return CConfigIni::GetVersionStr();
+}
+
 bool CCheckUpdate::CheckNeedUpdate(const std::wstring& serverVersion)
 {
-    const std::wstring installed = CConfigIni::GetVersionStr();
+    const std::wstring installed = InstalledVersion();
     const bool newer = CompareVersion(installed, serverVersion) > 0;
     LOG_INFO(L"CCheckUpdate::CheckNeedUpdate", L"%s strNowMajor=[%s] strNewMajor=[%s] bRet=[%d]",
              L"CCheckUpdate::CheckNeedUpdate", installed.c_str(), serverVersion.c_str(), newer ? 1 : 0);
@@ -114,7 +133,10 @@ bool CCheckUpdate::UpateFunc()
         LOG_INFO(L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
                  L"CCheckUpdate::UpateFunc", source.c_str(), target.c_str(), copied);
         if (!copied)
+        {
+            DeleteDirectoryTree(folder); // no updater runs from a part copy: it only fills the disk
             return false;
+        }
     }
     return true;
 }
@@ -126,7 +148,10 @@ bool CCheckUpdate::StartUpdateExe()
     LOG_INFO(L"CCheckUpdate::StartUpdateExe", L"%s 启动升级 szCmd=[%s]", L"CCheckUpdate::StartUpdateExe",
              command.c_str());
     // Named apart from the command line, which cannot carry a double quote in its first word.
-    return StartProcess(updater.c_str(), command.data(), false);
+    if (StartProcess(updater.c_str(), command.data(), false))
+        return true;
+    DeleteDirectoryTree(UpdaterTempFolder()); // nothing runs from the copy: it goes now
+    return false;
 }
 
 void CCheckUpdate::StartCheckDownUpdatePackThread()
@@ -221,6 +246,16 @@ bool RunUpdateHandOver(CCheckUpdate* check, const std::wstring& exeDir, bool che
     }
     if (!IsUpdatePackReady(exeDir))
         return false;
+    // A package the updater would refuse to apply would end every start without a window.
+    if (!UpdaterAccepts(exeDir))
+    {
+        DeleteDirectoryTree(packageDir);
+        LOG_WARN(L"WinMain",
+                 L"[%s] is no install the updater accepts (not the registered one, no manifest "
+                 L"listing Pictavo); its update package was removed",
+                 exeDir.c_str());
+        return false;
+    }
     if (check->StartUpdateThread())
         return true;
     LOG_ERROR(L"WinMain", L"update hand-over failed; starting normally");

@@ -28,7 +28,8 @@ public:
     // exeDir: the install folder Pictavo runs from (GetModuleDir outside the tests).
     explicit CCheckUpdate(std::wstring exeDir) : m_strExeDir(std::move(exeDir)) {}
 
-    // True when the server's version is newer than the registry's version_str.
+    // True when the server's version is newer than the installed one: the registry's version_str
+    // for the registered install, else the folder's own config.ini version when it has one.
     bool CheckNeedUpdate(const std::wstring& serverVersion);
 
     // Hands the ready package over and waits for that; true when the updater was started (or
@@ -56,6 +57,7 @@ public:
 
 private:
     std::wstring PackageDir() const;
+    std::wstring InstalledVersion() const;
     bool StopUpdater() const;
 
     std::wstring m_strExeDir;

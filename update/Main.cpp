@@ -11,6 +11,7 @@
 #include "common/install/ProductFiles.h"
 #include "common/install/RegSettings.h"
 #include "update/UpdateDlg.h"
+#include "update/UpdaterFolders.h"
 
 #include "platform/Win32.h"
 
@@ -33,6 +34,7 @@ std::wstring StartLog()
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
     const std::wstring appName = GetAppName();
+    // The updater that runs already owns the copy and removes it when it ends.
     if (CheckSingleInstance(PictavoProgram::UPDATE, appName))
         return 0;
     int count = 0;
@@ -41,6 +43,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     {
         if (args != nullptr)
             LocalFree(reinterpret_cast<HLOCAL>(args));
+        RemoveOwnTemporaryCopy();
         return -1;
     }
     std::wstring strMainExeDir = args[1];
@@ -49,10 +52,13 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
         strMainExeDir.pop_back();
     SetCurrentDirectoryW(GetModuleDir().c_str());
     StartLog();
-    // The updater stops programs, replaces files and writes the product key: only there.
-    if (!IsRegisteredInstall(strMainExeDir))
+    // The updater stops programs and replaces files only in a folder that is Pictavo's: the
+    // registered install, or an install of its own by its manifest. Pictavo hands over by the
+    // same rule, so a refusal here leaves its package to it.
+    if (!UpdaterAccepts(strMainExeDir))
     {
         LOG_ERROR(L"WinMain", L"strMainExeDir=%s", strMainExeDir.c_str());
+        RemoveOwnTemporaryCopy();
         CLog::GetInstance()->Stop();
         return -1;
     }
@@ -63,6 +69,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     dlg->m_strMainExeDir = strMainExeDir;
     const std::wstring title = ProgramWindowTitle(PictavoProgram::UPDATE, appName);
     RunProgramWindow(dlg, title, kTopWindowStyle, kTopWindowExStyle);
+    RemoveOwnTemporaryCopy();
     CLog::GetInstance()->Stop();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "update/PackageApplier.h"
 
+#include "common/base/Log.h"
 #include "common/base/StringHelper.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/ProductFiles.h"
@@ -212,6 +213,8 @@ bool CPackageApplier::StageConfig(const std::wstring& version, std::vector<CUpda
     struct stat info = {};
     const bool carried = Present(staged, &info);
     const bool installedExists = Present(installed, &info);
+    if (installedExists && !S_ISREG(info.st_mode))
+        return LeaveConfigAlone(staged, files);
     if (installedExists)
     {
         const std::string packaged = staged + ".package";
@@ -228,6 +231,23 @@ bool CPackageApplier::StageConfig(const std::wstring& version, std::vector<CUpda
         !WritePrivateProfileStringW(L"CONFIG", L"version", version.c_str(), AnsiToWide(staged).c_str()))
         return Fail(L"config.ini cannot take the version");
     AddStagedStep(name, carried, files);
+    return true;
+}
+
+// config.ini that is no regular file (a link planted there, a pipe, a folder) is never read
+// through nor replaced: the update goes on without it, the package's copy is dropped and the
+// version is not written there.
+bool CPackageApplier::LeaveConfigAlone(const std::string& staged,
+                                       std::vector<CUpdateJournal::FileStep>* files)
+{
+    const std::string name = WideToAnsi(ProductFiles::kConfigFile);
+    files->erase(std::remove_if(files->begin(), files->end(),
+                                [&](const CUpdateJournal::FileStep& step) { return step.path == name; }),
+                 files->end());
+    std::error_code ec;
+    fs::remove(staged, ec);
+    LOG_WARN(L"CPackageApplier::StageConfig", L"[%s/%s] is no regular file (a link?); it is left alone",
+             m_installDir.c_str(), ProductFiles::kConfigFile);
     return true;
 }
 

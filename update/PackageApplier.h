@@ -29,6 +29,7 @@ private:
     bool Unpack(const std::wstring& package);
     bool PlanSteps(std::vector<CUpdateJournal::FileStep>* files, std::vector<std::string>* newFolders);
     bool StageConfig(const std::wstring& version, std::vector<CUpdateJournal::FileStep>* files);
+    bool LeaveConfigAlone(const std::string& staged, std::vector<CUpdateJournal::FileStep>* files);
     bool StageManifest(const std::vector<std::string>& newFolders,
                        std::vector<CUpdateJournal::FileStep>* files);
     // Adds name's step unless the package carries that file itself.

@@ -5,8 +5,6 @@
 #include "common/base/PostedRecord.h"
 #include "common/base/ProcessHelper.h"
 #include "common/install/ProductFiles.h"
-#include "common/install/SelfDeleteScript.h"
-#include "update/UpdaterFolders.h"
 
 #include "platform/Win32.h"
 
@@ -30,23 +28,6 @@ CUpdateDlg::CUpdateDlg() : CProgramDlg(L"UpdateDlg") {}
 CUpdateDlg::~CUpdateDlg()
 {
     StopWorker();
-    RemoveOwnCopy();
-}
-
-// The copy Pictavo made for this run goes with it, whatever the outcome: the next hand-over
-// makes a new one. Any other folder (the install folder itself, for one) is left alone.
-void CUpdateDlg::RemoveOwnCopy()
-{
-    const std::wstring folder = GetModuleDir();
-    if (!IsOwnTemporaryCopy(folder))
-    {
-        LOG_INFO(L"CUpdateDlg::RemoveOwnCopy",
-                 L"[%s] is not the updater's own temporary copy, nothing removed", folder.c_str());
-        return;
-    }
-    if (!WriteSelfDeleteBatch(ProductFiles::UpdaterSelfDeleteScriptName(), folder))
-        LOG_ERROR(L"CUpdateDlg::RemoveOwnCopy", L"the script removing [%s] could not be started",
-                  folder.c_str());
 }
 
 // Closing while the package is applied waits for the file in hand and the restore of the old
@@ -106,6 +87,9 @@ void CUpdateDlg::OnStatus(UpdateStatusRecord* record)
 void CUpdateDlg::OnFailed(const std::wstring& text)
 {
     m_pTxtStatus->SetText(text.c_str());
+    // The bar has no frame of its own: its close glyph is the mouse's way to close it.
+    if (CControlUI* close = m_PaintManager.FindControl(L"closeBtn"))
+        close->SetVisible(true);
     SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     StartMainExe(false);
     ::SetTimer(m_hWnd, kRaiseTimer, kRaiseEveryMs, nullptr);

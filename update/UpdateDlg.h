@@ -1,8 +1,8 @@
 #pragma once
 // The updater's status window (skin "UpdateDlg.xml"): one line telling how the update goes.
 // It starts the unpack worker and restarts Pictavo when the worker is done (or failed); after a
-// failure it stays above the restarted Pictavo until the user closes it. When the window goes,
-// the updater's own temporary copy is removed once the process has ended.
+// failure it stays above the restarted Pictavo until the user closes it (its close glyph, shown
+// then, or Alt+F4).
 
 #include "common/base/WorkerThread.h"
 #include "common/dialog/ProgramDlg.h"
@@ -34,7 +34,6 @@ private:
     void OnStatus(UpdateStatusRecord* record);
     void OnFailed(const std::wstring& text);
     void StopWorker();
-    void RemoveOwnCopy();
 
     DuiLib::CControlUI* m_pTxtStatus = nullptr;
     const std::unique_ptr<CUpdateMgr> m_updateMgr = std::make_unique<CUpdateMgr>();

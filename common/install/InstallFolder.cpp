@@ -40,3 +40,8 @@ bool IsProductInstall(const std::wstring& folder)
     const std::vector<std::wstring>& files = manifest.Files();
     return std::find(files.begin(), files.end(), ProductFiles::kMainProgram) != files.end();
 }
+
+bool UpdaterAccepts(const std::wstring& folder)
+{
+    return IsRegisteredInstall(folder) || IsProductInstall(folder);
+}

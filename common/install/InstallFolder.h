@@ -13,3 +13,8 @@ bool IsRegisteredInstall(const std::wstring& folder);
 // A folder that holds a Pictavo install of its own, registered or not: the main program as a
 // regular file and a readable manifest that lists it.
 bool IsProductInstall(const std::wstring& folder);
+// The folders the updater applies a package to, and so the only ones Pictavo hands a package
+// over for: the registered install, or a folder that is a Pictavo install by its own manifest
+// (a copied or moved install, or one whose record was lost). One rule for both sides, so that
+// Pictavo never ends its start for an updater that would refuse the folder.
+bool UpdaterAccepts(const std::wstring& folder);

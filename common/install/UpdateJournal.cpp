@@ -2,6 +2,7 @@
 
 #include "common/base/Log.h"
 #include "common/base/StringHelper.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/OwnFile.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/RegSettings.h"
@@ -151,6 +152,15 @@ bool CUpdateJournal::Commit()
 
 void CUpdateJournal::RecordVersion() const
 {
+    // The product key is the registered install's record: an update of a copy, or of an install
+    // whose record was lost, lives only in that folder's own config.ini.
+    if (!IsRegisteredInstall(AnsiToWide(m_installDir)))
+    {
+        LOG_INFO(L"CUpdateJournal::RecordVersion",
+                 L"[%s] is not the registered install; its record is left as it is",
+                 AnsiToWide(m_installDir).c_str());
+        return;
+    }
     CRegSettings reg(HKEY_LOCAL_MACHINE, kProductRegKey, false, true);
     if (!reg.IsOpen())
         return;

@@ -42,7 +42,9 @@ public:
     bool ApplyFile(const FileStep& step);
     // Every file is in place: from here on the new version stands.
     bool Commit();
-    // Records the new version in the product key; an empty version text is never written.
+    // Records the new version in the product key when the install folder is the registered
+    // install (any other folder keeps it in its config.ini only); an empty version text is never
+    // written.
     void RecordVersion() const;
     // Removes the staging and backup folders and the journal.
     void Finish();

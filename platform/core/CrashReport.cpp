@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -225,17 +226,41 @@ void StartNotice(ArmedState* state)
     ::_exit(128 + signal);
 }
 
-// A link planted where the report belongs (dangling or not) is never written through.
+void SayNotWritten(const char* why)
+{
+    static const char kPrefix[] = "crash report not written: its path is ";
+    const ssize_t ignored = ::write(STDERR_FILENO, kPrefix, sizeof(kPrefix) - 1);
+    const ssize_t ignoredToo = ::write(STDERR_FILENO, why, std::strlen(why));
+    (void)ignored;
+    (void)ignoredToo;
+}
+
+// The report goes only into a regular file. A link planted where it belongs (dangling or not) is
+// never written through; O_NONBLOCK keeps the open of a FIFO (or of a file someone holds a lease
+// on) from blocking, which would leave the crashed process hanging with everything it holds,
+// its single-instance lock among them, so that no later start of the program could show its
+// window. What opened but is no regular file is closed unwritten.
 int OpenReportFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ELOOP)
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd)
     {
-        static const char kRefused[] = "crash report not written: its path is a symbolic link\n";
-        const ssize_t ignored = ::write(STDERR_FILENO, kRefused, sizeof(kRefused) - 1);
-        (void)ignored;
+        if (errno == ELOOP)
+            SayNotWritten("a symbolic link\n");
+        else if (errno == ENXIO || errno == EWOULDBLOCK)
+            SayNotWritten("no regular file\n");
+        return -1;
     }
-    return fd;
+    struct stat info = {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        SayNotWritten("no regular file\n");
+        return -1;
+    }
+    // Cut only once it is known to be a regular file (O_TRUNC at the open would act first).
+    if (::ftruncate(fd.get(), 0) != 0)
+        return -1;
+    return fd.release();
 }
 
 void OnCrashSignal(int signal, siginfo_t* info, void* context) noexcept

@@ -2,7 +2,9 @@
 // service on 127.0.0.1: a normal start of an installed Pictavo downloads the newer package, the
 // next start hands it to the updater (its status window shows), which applies it and restarts
 // Pictavo with the new version; a damaged package shows "解压失败..." above the restarted old
-// one; and an updater closed before it began keeps the package for the next start.
+// one until a click on the bar's close glyph; an updater closed before it began keeps the
+// package for the next start; and an install whose record was lost, or a copy of one, is still
+// updated and opens again, while a folder the updater refuses drops its package and opens.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/ChildProcess.h"
@@ -57,7 +59,7 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string& program : {m_install + "/Pictavo", UpdaterCopy()})
+        for (const std::string& program : {m_install + "/Pictavo", m_copy + "/Pictavo", UpdaterCopy()})
         {
             const int pid = FindRunning(program);
             if (pid > 0)
@@ -70,9 +72,10 @@ protected:
 
     // A package of the install's folder, damaged (one flipped byte: an entry's data no longer
     // matches) when asked.
-    void PlacePackage(bool damaged)
+    void PlacePackage(bool damaged) { PlacePackageIn(m_install, damaged); }
+    void PlacePackageIn(const std::string& install, bool damaged)
     {
-        const std::string package = m_install + "/UpdatePackage";
+        const std::string package = install + "/UpdatePackage";
         fs::create_directories(package);
         MakePackageTree(m_root / "new", kMarker);
         ASSERT_TRUE(ZipFolder(m_root / "new", m_root / "Update.zip"));
@@ -99,9 +102,10 @@ protected:
     }
 
     // Starts the installed Pictavo as a user would (short pauses so the test stays quick).
-    bool StartPictavo(testsupport::ChildProcess& pictavo)
+    bool StartPictavo(testsupport::ChildProcess& pictavo) { return StartPictavoIn(m_install, pictavo); }
+    static bool StartPictavoIn(const std::string& install, testsupport::ChildProcess& pictavo)
     {
-        return pictavo.StartProgram(m_install + "/Pictavo", {},
+        return pictavo.StartProgram(install + "/Pictavo", {},
                                     {.environment = {"PICTAVO_TEST_PAUSE_MS=700"}, .shareOutput = true});
     }
 
@@ -145,14 +149,39 @@ protected:
         XServer::Run("xdotool windowfocus --sync " + window + " key alt+F4");
     }
 
-    void CloseMainWindow(const std::string& window)
+    void CloseMainWindow(const std::string& window, const std::string& install = {})
     {
         CloseWindow(window);
-        EXPECT_TRUE(WaitUntil([&] { return FindRunning(m_install + "/Pictavo") < 0; }, 10000));
+        const std::string program = (install.empty() ? m_install : install) + "/Pictavo";
+        EXPECT_TRUE(WaitUntil([&] { return FindRunning(program) < 0; }, 10000));
+    }
+
+    // The start of install's Pictavo with a package waiting: the updater's window shows, the
+    // start ends, and the updater applies the package and starts install's Pictavo again.
+    // Returns the restarted Pictavo's window, empty when it never came.
+    std::string HandOverAndAwaitRestart(const std::string& install)
+    {
+        testsupport::ChildProcess handingOver;
+        if (!StartPictavoIn(install, handingOver))
+            return {};
+        EXPECT_FALSE(WaitWindow(kUpdaterTitle).empty()) << "the updater's window did not show";
+        EXPECT_EQ(testsupport::ExitCode(handingOver.Wait()), 0);
+        const std::string window = WaitWindow("Pictavo");
+        EXPECT_GT(FindRunning(install + "/Pictavo"), 0) << "Pictavo of " << install << " was not started";
+        EXPECT_TRUE(WaitUntil([&] { return VisibleWindow(kUpdaterTitle).empty(); }, 10000));
+        return window;
+    }
+
+    // Every road out of the updater removes its temporary copy.
+    void ExpectNoUpdaterCopyLeft()
+    {
+        EXPECT_TRUE(WaitUntil([&] { return !fs::exists(fs::path(UpdaterCopy()).parent_path()); }, 15000))
+            << "the updater's temporary copy stayed";
     }
 
     testsupport::TempDir m_root{"cycle"};
     std::string m_install;
+    std::string m_copy;
 };
 } // namespace
 
@@ -257,9 +286,10 @@ TEST_F(UpdateCycleE2eTest, ADamagedPackageShowsTheFailureAboveTheOldPictavoUntil
     EXPECT_EQ(log.find("解压升级包成功启动主进程"), std::string::npos) << log;
     EXPECT_NE(log.find("update failed, starting the installed version again"), std::string::npos) << log;
 
-    // The updater waits for the user; then it ends and its temporary copy goes.
+    // The updater waits for the user, who closes the bar with a click on its close glyph (at
+    // its right end); then it ends and its temporary copy goes.
     EXPECT_GE(FindRunning(UpdaterCopy()), 0);
-    CloseWindow(updater);
+    XServer::Run("xdotool mousemove --window " + updater + " 380 20 click 1");
     EXPECT_TRUE(WaitUntil([&] { return FindRunning(UpdaterCopy()) < 0; }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(fs::path(UpdaterCopy()).parent_path()); }, 15000));
     CloseMainWindow(window);
@@ -331,4 +361,75 @@ TEST_F(UpdateCycleE2eTest, QuittingInTheMiddleOfASlowDownloadStopsItAndEndsClean
     EXPECT_LT(stopped, exited) << log;
     EXPECT_EQ(log.find("did not stop in time"), std::string::npos) << log;
     EXPECT_EQ(log.find('\n', exited), log.size() - 1) << "lines after the exit line\n" << log;
+}
+
+// The record lost (a cleaned state folder): an install whose manifest lists Pictavo is still
+// updated and Pictavo comes back, the lost record left as it is; a folder that is no install by
+// its manifest either has its package removed and opens at once. No start ends without a window,
+// and no road leaves the updater's copy behind.
+TEST_F(UpdateCycleE2eTest, WithItsRecordLostAnInstallIsStillUpdatedAndAFolderTheUpdaterRefusesDropsItsPackage)
+{
+    MakeInstall(m_install, "1.0.0.0", "", false);
+    PlacePackage(false);
+    const std::string package = m_install + "/UpdatePackage";
+    fs::remove_all(std::string(std::getenv("PICTAVO_STATE_DIR")) + "/registry");
+
+    std::string window = HandOverAndAwaitRestart(m_install);
+    ASSERT_FALSE(window.empty()) << "no Pictavo window after the hand-over";
+    EXPECT_EQ(Signature(m_install + "/Pictavo"), Signature(m_root / "new/Pictavo"));
+    EXPECT_NE(testsupport::ReadFile(m_install + "/config.ini").find("version=2.0.0.0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_EQ(RegistryValue(L"version_str"), "");
+    EXPECT_EQ(RegistryValue(L"installDir"), "");
+    ExpectNoUpdaterCopyLeft();
+    CloseMainWindow(window);
+
+    // Without its manifest the folder is no install the updater takes: the package goes.
+    fs::remove(m_install + "/install.manifest");
+    PlacePackage(false);
+    testsupport::ChildProcess pictavo;
+    ASSERT_TRUE(StartPictavo(pictavo));
+    window = WaitWindow("Pictavo");
+    ASSERT_FALSE(window.empty()) << "Pictavo did not open with a package it cannot hand over";
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_TRUE(VisibleWindow(kUpdaterTitle).empty());
+    EXPECT_FALSE(fs::exists(fs::path(UpdaterCopy()).parent_path()));
+    // The log writer flushes on its own thread: the line comes soon after the window.
+    std::string log;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            log.clear();
+            for (const auto& entry : fs::directory_iterator(m_install + "/log"))
+                log += testsupport::ReadFile(entry.path());
+            return log.find("its update package was removed") != std::string::npos;
+        },
+        5000))
+        << log;
+    CloseMainWindow(window);
+}
+
+// A copy of an installed folder (as cp -a makes it) with a package of its own: the copy is updated and
+// started again, while the registered install keeps its files, its config.ini and its record.
+TEST_F(UpdateCycleE2eTest, ACopiedInstallIsUpdatedInItsOwnFolderAndTheRegisteredOneIsUntouched)
+{
+    MakeInstall(m_install, "1.0.0.0", "", false);
+    m_copy = m_root / "copy of Pictavo";
+    fs::copy(m_install, m_copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    PlacePackageIn(m_copy, false);
+    const std::string originalProgram = Signature(m_install + "/Pictavo");
+    const std::string originalConfig = testsupport::ReadFile(m_install + "/config.ini");
+
+    const std::string window = HandOverAndAwaitRestart(m_copy);
+    ASSERT_FALSE(window.empty()) << "no Pictavo window after the copy's hand-over";
+    EXPECT_EQ(Signature(m_copy + "/Pictavo"), Signature(m_root / "new/Pictavo"));
+    EXPECT_TRUE(fs::exists(m_copy + "/docs/new/notes.txt"));
+    EXPECT_NE(testsupport::ReadFile(m_copy + "/config.ini").find("version=2.0.0.0"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_copy + "/UpdatePackage"));
+    EXPECT_EQ(Signature(m_install + "/Pictavo"), originalProgram);
+    EXPECT_EQ(testsupport::ReadFile(m_install + "/config.ini"), originalConfig);
+    EXPECT_FALSE(fs::exists(m_install + "/docs"));
+    EXPECT_EQ(RegistryValue(L"version_str"), "1.0.0.0");
+    EXPECT_EQ(RegistryValue(L"installDir"), m_install);
+    ExpectNoUpdaterCopyLeft();
+    CloseMainWindow(window, m_copy);
 }

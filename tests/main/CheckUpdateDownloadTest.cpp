@@ -43,6 +43,14 @@ protected:
 
     std::string Package() const { return m_dir / "UpdatePackage"; }
 
+    // config.ini asks path, which answers reply; more is the rest of config.ini.
+    void AskAt(const std::string& path, const std::string& reply, const std::string& more = {})
+    {
+        m_server.Serve(path, 200, reply);
+        testsupport::WriteFile(m_dir / "config.ini",
+                               "[Config]\nversion_url=" + m_server.Url(path) + "\n" + more);
+    }
+
     httptest::LocalHttpServer m_server;
     testsupport::TempDir m_dir{"install"};
 };
@@ -72,10 +80,16 @@ TEST_F(CheckDownloadTest, NoNewerVersionNoAddressOrAFailedDownloadLeaveNoPackage
         SCOPED_TRACE(version + " " + url);
         fs::create_directories(Package());
         testsupport::WriteFile(Package() + "/Update.zip.temp", "cut off earlier");
-        m_server.Serve("/version", 200, Reply(version, url));
+        // A path of its own for each reply: the server answers a path with its first route.
+        AskAt("/version-" + std::to_string(&version - &replies.front().first), Reply(version, url));
         RunCheck();
         EXPECT_FALSE(fs::exists(Package()));
     }
+    // A folder that is not the registered install compares its own version (config.ini, where
+    // the updater wrote it), not the record's of another install or of none.
+    AskAt("/version-own", Reply("1.10.0.0", m_server.Url("/Update.zip")), "version=1.10.0.0\n");
+    RunCheck();
+    EXPECT_FALSE(fs::exists(Package())) << "the installed version was fetched again";
     // A failed request (nobody answers) as well.
     testsupport::WriteFile(m_dir / "config.ini", "[Config]\nversion_url=http://127.0.0.1:" +
                                                      std::to_string(httptest::ClosedPort()) + "/v\n");

@@ -44,6 +44,13 @@ protected:
 
     std::string TempFolder() const { return std::string(std::getenv("TMPDIR")) + "PictavoUpdate"; }
 
+    // Makes the folder a Pictavo install by its own manifest (no record names it).
+    void MakeProductInstall()
+    {
+        testsupport::WriteFile(m_exeDir + "/Pictavo", "program");
+        testsupport::WriteFile(m_exeDir + "/install.manifest", "PICTAVO-MANIFEST 1\nF Pictavo\nF Update\n");
+    }
+
     void WritePackage(size_t bytes)
     {
         fs::create_directories(m_exeDir + "/UpdatePackage");
@@ -109,8 +116,7 @@ TEST_F(HandOverTest, AMissingLibraryStopsTheCopiesAndNoUpdaterStarts)
 {
     CCheckUpdate check(testsupport::Wide(m_exeDir));
     EXPECT_FALSE(check.UpateFunc());
-    EXPECT_TRUE(fs::exists(TempFolder() + "/Update"));
-    EXPECT_FALSE(fs::exists(TempFolder() + "/libDuiLib.so"));
+    EXPECT_FALSE(fs::exists(TempFolder())) << "a part copy stays behind";
     EXPECT_FALSE(check.StartUpdateThread());
     EXPECT_FALSE(fs::exists(m_root / "args"));
 }
@@ -120,6 +126,15 @@ TEST_F(HandOverTest, WinMainsRoadHandsOverOnceFallsBackToANormalStartAndNeverLoo
     WritePackage(200);
     CCheckUpdate check(testsupport::Wide(m_exeDir));
     bool startCheck = true;
+    // A folder the updater would refuse (no record names it, no manifest makes it an install):
+    // no hand-over that would end the start without a window; the package goes.
+    EXPECT_FALSE(RunUpdateHandOver(&check, testsupport::Wide(m_exeDir), true, &startCheck));
+    EXPECT_TRUE(startCheck);
+    EXPECT_FALSE(fs::exists(m_exeDir + "/UpdatePackage"));
+    EXPECT_FALSE(fs::exists(TempFolder()));
+
+    MakeProductInstall();
+    WritePackage(200);
     // No libDuiLib.so: the hand-over fails, the program starts normally in the same run without
     // the background check (which would delete the package meant for the next try).
     EXPECT_FALSE(RunUpdateHandOver(&check, testsupport::Wide(m_exeDir), true, &startCheck));

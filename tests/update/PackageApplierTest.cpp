@@ -42,6 +42,13 @@ void MakeSmallTree(const std::string& tree)
     testsupport::WriteFile(tree + "/help.txt", "help of NEW\n");
     testsupport::WriteFile(tree + "/docs/new/notes.txt", "notes of NEW\n");
 }
+// The light package with the package's config.ini, zipped as root/p.zip.
+bool MakeSmallPackage(const std::string& root)
+{
+    MakeSmallTree(root + "/tree");
+    testsupport::WriteFile(root + "/tree/config.ini", kPackageConfig);
+    return ZipFolder(root + "/tree", root + "/p.zip");
+}
 } // namespace
 
 TEST(PackageApplierTest, APackageThatCannotBeAppliedWholeLeavesTheInstallAsItWas)
@@ -116,9 +123,7 @@ TEST(PackageApplierTest, AnUpdateKeepsTheUsersSettingsAndListsTheFilesItAddsForT
     testsupport::WriteFile(install + "/config.ini", testsupport::ReadFile(install + "/config.ini") +
                                                         "[MACHINE]\nMachineId=0123456789abcdef\n");
     fs::create_directories(install + "/UpdatePackage");
-    MakeSmallTree(root / "tree");
-    testsupport::WriteFile(root / "tree/config.ini", kPackageConfig);
-    ASSERT_TRUE(ZipFolder(root / "tree", root / "p.zip"));
+    ASSERT_TRUE(MakeSmallPackage(root.path()));
 
     // A downloaded package's update.ini holds only "version_str".
     ASSERT_TRUE(CPackageApplier(testsupport::Wide(install), nullptr)
@@ -169,5 +174,51 @@ TEST(PackageApplierTest, AJournalNamingPathsOutsideTheInstallIsRefusedAndTouches
                                    "\n");
         EXPECT_EQ(CUpdateJournal(testsupport::Wide(install)).Recover(), CUpdateJournal::Outcome::Failed);
         EXPECT_EQ(testsupport::ReadFile(root / "outside"), "theirs");
+    }
+}
+
+// The update changes the folder it is given and nothing else: a copy of the install is updated
+// while the record of the registered one keeps its version, and a config.ini that is a link (to
+// the user's file, or to nowhere) is neither read through nor replaced.
+TEST(PackageApplierTest, AnUpdateKeepsToItsFolderNeverTheRecordOfAnotherNorALinkedConfig)
+{
+    testsupport::TempDir root("apply");
+    const std::string install = root / "inst";
+    const std::string copy = root / "copy";
+    MakeInstall(copy, "1.0.0.0", "", false);
+    MakeInstall(install, "1.0.0.0", "", false);
+    for (const std::string& folder : {install, copy})
+        fs::create_directories(folder + "/UpdatePackage");
+    ASSERT_TRUE(MakeSmallPackage(root.path()));
+
+    ASSERT_TRUE(CPackageApplier(testsupport::Wide(copy), nullptr)
+                    .Apply(testsupport::Wide(root / "p.zip"), L"", L"2.0.0.0"));
+    EXPECT_EQ(testsupport::ReadFile(copy + "/help.txt"), "help of NEW\n");
+    EXPECT_NE(testsupport::ReadFile(copy + "/config.ini").find("version=2.0.0.0\n"), std::string::npos);
+    EXPECT_EQ(RegistryValue(L"version_str"), "1.0.0.0");
+    EXPECT_EQ(RegistryValue(L"installDir"), install);
+
+    const std::string settings = root / "my settings.ini";
+    for (const bool dangling : {false, true})
+    {
+        SCOPED_TRACE(dangling ? "a link to nowhere" : "a link to the user's file");
+        fs::remove(settings);
+        if (!dangling)
+            testsupport::WriteFile(settings, "[CONFIG]\nLogLevel=3\n");
+        fs::remove(install + "/config.ini");
+        fs::create_symlink(settings, install + "/config.ini");
+        fs::remove(install + "/help.txt");
+        ASSERT_TRUE(CPackageApplier(testsupport::Wide(install), nullptr)
+                        .Apply(testsupport::Wide(root / "p.zip"), L"", L"2.0.0.0"));
+        EXPECT_EQ(testsupport::ReadFile(install + "/help.txt"), "help of NEW\n");
+        EXPECT_TRUE(fs::is_symlink(install + "/config.ini"));
+        EXPECT_EQ(fs::read_symlink(install + "/config.ini"), settings);
+        EXPECT_EQ(fs::exists(settings), !dangling);
+        if (!dangling)
+        {
+            EXPECT_EQ(testsupport::ReadFile(settings), "[CONFIG]\nLogLevel=3\n");
+        }
+        EXPECT_EQ(RegistryValue(L"version_str"), "2.0.0.0");
+        EXPECT_FALSE(fs::exists(install + "/UpdatePackage/staging"));
     }
 }

@@ -1,6 +1,7 @@
-// The real updater works only in the registered install folder that holds Pictavo (it stops
-// programs, replaces files and writes the product key there) and removes only its own
-// temporary copy.
+// The real updater works only in a folder that is Pictavo's: the registered install, or a
+// folder whose manifest makes it an install (it stops programs and replaces files there). It
+// refuses any other folder before showing anything and touches nothing in it, and on that road
+// too its temporary copy goes.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestSupport.h"
@@ -14,37 +15,64 @@
 namespace fs = std::filesystem;
 using namespace updatekit;
 
-TEST(UpdaterStartTest, ExitsWithMinusOneForAWrongArgumentCountOrAnyFolderButTheRegisteredInstall)
+TEST(UpdaterStartTest, ExitsWithMinusOneForAWrongArgumentCountOrAFolderThatIsNoPictavoInstall)
 {
     testsupport::TempDir root("start");
     const std::string install = root / "inst";
     MakeInstall(install, "1.0.0.0", "", true);
-    const std::string other = root / "other";
-    MakeInstall(other, "1.0.0.0", "", true);
+    // Folders that look like installs but are none by their own description.
+    const std::string noManifest = root / "no manifest";
+    const std::string otherList = root / "other list";
+    const std::string linkedProgram = root / "linked program";
+    for (const std::string& folder : {noManifest, otherList, linkedProgram})
+    {
+        MakeInstall(folder, "1.0.0.0", "", true);
+        fs::create_directories(folder + "/UpdatePackage");
+        testsupport::WriteFile(folder + "/UpdatePackage/Update.zip", std::string(200, 'x'));
+    }
     Register(install, "1.0.0.0");
-    fs::create_directories(other + "/UpdatePackage");
-    testsupport::WriteFile(other + "/UpdatePackage/Update.zip", std::string(200, 'x'));
+    fs::remove(noManifest + "/install.manifest");
+    testsupport::WriteFile(otherList + "/install.manifest", "PICTAVO-MANIFEST 1\nF Update\nF help.txt\n");
+    fs::remove(linkedProgram + "/Pictavo");
+    fs::create_symlink(install + "/Pictavo", linkedProgram + "/Pictavo");
     // The updater's exit code, run headless.
-    const auto runUpdater = [](const std::vector<std::string>& args) {
+    const auto runUpdater = [](const std::string& program, const std::vector<std::string>& args) {
         testsupport::ChildProcess updater;
-        if (!updater.StartProgram(BuiltUpdate(), args,
+        if (!updater.StartProgram(program, args,
                                   {.environment = {"DISPLAY", "WAYLAND_DISPLAY", "PICTAVO_TEST_PAUSE_MS=0"},
                                    .shareOutput = true}))
             return -1;
         return testsupport::ExitCode(updater.Wait());
     };
 
-    EXPECT_EQ(runUpdater({}), 255);
-    EXPECT_EQ(runUpdater({install, install}), 255);
-    EXPECT_EQ(runUpdater({other}), 255);
-    EXPECT_EQ(runUpdater({root / "missing"}), 255);
+    EXPECT_EQ(runUpdater(BuiltUpdate(), {}), 255);
+    EXPECT_EQ(runUpdater(BuiltUpdate(), {install, install}), 255);
+    for (const std::string& folder : {noManifest, otherList, linkedProgram})
+        EXPECT_EQ(runUpdater(BuiltUpdate(), {folder}), 255) << folder;
+    EXPECT_EQ(runUpdater(BuiltUpdate(), {root / "missing"}), 255);
+
+    // Refused from its temporary copy, as Pictavo starts it: the copy goes all the same.
+    const std::string copy = std::string(std::getenv("TMPDIR")) + "PictavoUpdate";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{noManifest}, std::vector<std::string>{}})
+    {
+        fs::create_directories(copy);
+        fs::copy_file(BuiltUpdate(), copy + "/Update");
+        fs::copy_file(BuiltUiLibrary(), copy + "/libDuiLib.so");
+        EXPECT_EQ(runUpdater(copy + "/Update", args), 255);
+        EXPECT_TRUE(WaitFor([&] { return !fs::exists(copy); }, 15000)) << "the refused updater's copy stayed";
+    }
+
     // The registered folder without Pictavo in it.
     fs::remove(install + "/Pictavo");
-    EXPECT_EQ(runUpdater({install}), 255);
+    EXPECT_EQ(runUpdater(BuiltUpdate(), {install}), 255);
 
     const std::string log = testsupport::ReadFile(std::string(std::getenv("TMPDIR")) + "Pictavo/update.log");
-    EXPECT_NE(log.find("strMainExeDir=" + other), std::string::npos) << log;
-    EXPECT_TRUE(fs::exists(other + "/UpdatePackage/Update.zip")) << "nothing is touched elsewhere";
+    for (const std::string& folder : {noManifest, otherList, linkedProgram, install})
+        EXPECT_NE(log.find("strMainExeDir=" + folder + "\n"), std::string::npos) << log;
+    for (const std::string& folder : {noManifest, otherList, linkedProgram})
+        EXPECT_EQ(testsupport::ReadFile(folder + "/UpdatePackage/Update.zip"), std::string(200, 'x'))
+            << "nothing is touched in " << folder;
     EXPECT_EQ(RegistryValue(L"version_str"), "1.0.0.0");
 }
 

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,14 +108,6 @@ bool AwaitWindow(ChildProcess& child)
         ::usleep(5000);
     return Exists(entry) && child.IsRunning();
 }
-
-int Occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 } // namespace
 
 TEST(CrashHandlerTest, EachCrashLeavesItsReportStartsTheMessageAndEndsWithTheSignal)
@@ -158,7 +149,7 @@ TEST(CrashHandlerTest, EachCrashLeavesItsReportStartsTheMessageAndEndsWithTheSig
     }
 }
 
-TEST(CrashHandlerTest, ReportThatCannotBeCreatedStartsNoMessageAndASecondCrashEndsAtOnce)
+TEST(CrashHandlerTest, ReportThatCannotBeCreatedStartsNoMessageAndTheCrashStillEndsAtOnce)
 {
     {
         // A folder where the report belongs: nothing can be written, nothing is announced.
@@ -191,36 +182,27 @@ TEST(CrashHandlerTest, ReportThatCannotBeCreatedStartsNoMessageAndASecondCrashEn
         EXPECT_FALSE(Exists(nowhere));
     }
     {
-        // The report is a pipe that this test holds full while the handler writes; a second
-        // crash signal then must end the process without a second report or a message.
+        // A pipe planted where the report belongs, with nobody reading it or with a reader
+        // waiting: its open never blocks and nothing is written into it, so the crash still
+        // ends the process at once.
         CrashProgram program;
         ASSERT_EQ(0, ::mkfifo(program.Report().c_str(), 0600));
-        const int reader = ::open(program.Report().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(reader, 0);
-        ::fcntl(reader, F_SETPIPE_SZ, 4096);
-        ChildProcess child;
-        ASSERT_TRUE(program.Start(child, {"abort"}));
-        pollfd waiting{reader, POLLIN, 0};
-        ASSERT_EQ(1, ::poll(&waiting, 1, kDeadlineMs));
-        child.Kill(SIGSEGV);
-
-        std::string written;
-        int status = -1;
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (status == -1 && std::chrono::steady_clock::now() < until)
+        for (const bool withReader : {false, true})
         {
-            char buffer[4096];
-            for (ssize_t got; (got = ::read(reader, buffer, sizeof(buffer))) > 0;)
-                written.append(buffer, static_cast<size_t>(got));
-            status = child.WaitFor(2);
+            SCOPED_TRACE(withReader ? "a reader waits" : "no reader");
+            const int reader =
+                withReader ? ::open(program.Report().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+            const CrashRun run = program.Run("abort");
+            char byte = 0;
+            const ssize_t got = withReader ? ::read(reader, &byte, 1) : 0;
+            if (reader >= 0)
+                ::close(reader);
+            ASSERT_TRUE(run.ended) << "the crash hangs on the pipe";
+            ASSERT_TRUE(WIFSIGNALED(run.status));
+            EXPECT_EQ(SIGABRT, WTERMSIG(run.status));
+            EXPECT_LE(got, 0) << "the report went into the pipe";
+            EXPECT_FALSE(Exists(program.Record()));
         }
-        const bool ended = status != -1;
-        ::close(reader);
-        ASSERT_TRUE(ended);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(SIGSEGV, WTERMSIG(status));
-        EXPECT_EQ(1, Occurrences(written, "crash report\n"));
-        EXPECT_FALSE(Exists(program.Record()));
     }
 }
 
@@ -276,4 +258,31 @@ TEST(CrashHandlerTest, EachShippedProgramLeavesItsReportAndStartsItsNotice)
         EXPECT_NE(std::string::npos, report.find("program: " + path));
         EXPECT_EQ(std::string(CCrashHandler::kNoticeVariable) + "=1\n", program.AwaitRecord());
     }
+}
+
+// A pipe planted as Pictavo.dmp: a crash of the shipped Pictavo still ends the process, so its
+// single-instance lock goes with it and the next start shows its window again.
+TEST(CrashHandlerTest, APipeWhereTheReportBelongsNeverKeepsPictavoFromStartingAgain)
+{
+    const TempDir root{"fifo"};
+    const std::string install = root / "install";
+    updatekit::MakeInstall(install, "1.0.0.0", "", false);
+    const std::string path = install + "/Pictavo";
+    ASSERT_EQ(0, ::mkfifo((path + ".dmp").c_str(), 0600));
+    CrashProgram program(path);
+    {
+        ChildProcess crashing;
+        ASSERT_TRUE(program.Start(crashing, {}));
+        ASSERT_TRUE(AwaitWindow(crashing)) << "no window, status " << crashing.WaitFor(0);
+        crashing.Kill(SIGSEGV);
+        const int status = crashing.WaitFor(kDeadlineMs);
+        ASSERT_NE(-1, status) << "the crashed Pictavo never ends";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    }
+    ChildProcess next;
+    ASSERT_TRUE(program.Start(next, {}));
+    EXPECT_TRUE(AwaitWindow(next)) << "the next start shows no window, status " << next.WaitFor(0);
+    next.Kill(SIGKILL);
+    next.WaitFor(kDeadlineMs);
 }
