@@ -175,9 +175,8 @@ bool CCheckUpdate::CheckDownUpdatePack(const std::stop_token& stop)
 {
     std::wstring version;
     std::wstring packUrl;
-    CHttpMgr::RequestVersion(
-        WideToAnsi(CConfigIni(m_strExeDir + L"/" + ProductFiles::kConfigFile).GetVersionUrl()), &version,
-        &packUrl, stop);
+    CHttpMgr::GetMajor(WideToAnsi(CConfigIni(m_strExeDir + L"/" + ProductFiles::kConfigFile).GetVersionUrl()),
+                       &version, &packUrl, stop);
     if (!CheckNeedUpdate(version))
         return false;
     if (packUrl.empty())

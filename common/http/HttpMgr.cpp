@@ -226,7 +226,7 @@ bool CHttpMgr::SyncGet(const std::string& url, std::string* body, const std::sto
     return curl.Get(url, body).code == 200;
 }
 
-void CHttpMgr::RequestVersion(const std::string& url, std::wstring* version, std::wstring* packUrl,
+void CHttpMgr::GetMajor(const std::string& url, std::wstring* version, std::wstring* packUrl,
                               const std::stop_token& stop)
 {
     GetInstance();

@@ -61,10 +61,10 @@ public:
     // True while the request's thread has not finished with it.
     static bool IsRunning(int id);
 
-    // The version request for a given address, with its log lines (the main program's
-    // GetMajor, main/MajorVersion.h, asks it the address of its config.ini).
-    static void RequestVersion(const std::string& url, std::wstring* version, std::wstring* packUrl,
-                               const std::stop_token& stop = {});
+    // The version request, with its log lines. It takes the address: the update check reads it
+    // from the main program's config.ini, which the shared library does not know.
+    static void GetMajor(const std::string& url, std::wstring* version, std::wstring* packUrl,
+                         const std::stop_token& stop = {});
     // Reads a version reply {"success":true,"errmsg":"","result":{"version":..,"pack_url":..}}.
     static VersionReplyStatus ParseVersionReply(const std::string& body, std::wstring* version,
                                                 std::wstring* packUrl);

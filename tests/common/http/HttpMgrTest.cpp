@@ -267,7 +267,7 @@ TEST_F(HttpMgrTest, VersionRepliesFillOrLeaveTheOutputs)
         m_server.Serve(std::string("/version/") + c.name, c.status, c.body);
         std::wstring version = L"old";
         std::wstring packUrl = L"old";
-        CHttpMgr::RequestVersion(m_server.Url(std::string("/version/") + c.name), &version, &packUrl);
+        CHttpMgr::GetMajor(m_server.Url(std::string("/version/") + c.name), &version, &packUrl);
         EXPECT_EQ(c.version, version) << c.name;
         EXPECT_EQ(c.packUrl, packUrl) << c.name;
         if (c.logged.empty())
