@@ -1,7 +1,8 @@
 // The real PictavoSetup from an installed release layout (cmake --install) into the test's
 // HOME, over an earlier install whose program is still running: the four pages, the overwrite
 // question, the installed files, manifest, entries and registry values, and the installed
-// Pictavo started from the finish page.
+// Pictavo started from the finish page. A record that cannot be written is a failed step, and
+// what was copied is then removed by its own Uninst.
 #include "tests/e2e/ReleaseDisplayTest.h"
 #include "tests/e2e/XServer.h"
 
@@ -11,12 +12,14 @@
 #include "tests/support/TestServers.h"
 
 #include "platform/Firewall.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace e2e;
@@ -31,6 +34,9 @@ constexpr int kExtendX = 560, kExtendY = 363;
 constexpr int kBackX = 50, kBackY = 35;
 constexpr int kStartX = 320, kStartY = 304;
 constexpr int kCloseX = 614, kCloseY = 21;
+// The uninstaller's "直接卸载" and "卸载完成" (its 640 x 400 layout).
+constexpr int kUninstallX = 152, kUninstallY = 352;
+constexpr int kOverX = 320, kOverY = 352;
 
 class SetupE2eTest : public ReleaseDisplayTest
 {
@@ -211,4 +217,54 @@ TEST_F(SetupE2eTest, FailedCopyIsShownAndNeverFinishes)
     EXPECT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000))
         << "close refused";
     m_setup.clear();
+}
+
+// The registry store cannot be written (a FIFO in place of its file): the failed step is shown in
+// a message box and never followed by the finish page, and the folder's own Uninst removes what
+// was copied, by its manifest.
+TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemovable)
+{
+    if (IsSkipped())
+        return;
+    const std::string hive = platform::RegistryStoreFolder() + "/HKEY_LOCAL_MACHINE.reg";
+    fs::create_directories(fs::path(hive).parent_path());
+    ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0);
+    const std::string installDir = m_home + "/.local/opt/Pictavo";
+    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
+    m_setup = FindWindow("^Pictavo安装程序$");
+    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
+    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
+    const std::string message = FindWindow("^提示$", 10000);
+    ASSERT_FALSE(message.empty()) << "the failure was not shown";
+    const std::string log = testsupport::ReadFile(std::string(std::getenv("TMPDIR")) + "Pictavo/install.log");
+    EXPECT_NE(log.find("the registry values were not written"), std::string::npos) << log;
+    const auto [width, height] = Size(message);
+    Click(message, width / 2, height - 60); // "确定"
+    ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
+    const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
+    EXPECT_TRUE(pixel != Screenshot::kNone && (pixel & 0xFF) > 200) << "the finish page came after a failure";
+    EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+    Click(m_setup, kCloseX, kCloseY);
+    ASSERT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000))
+        << "close refused";
+    m_setup.clear();
+
+    CInstallManifest manifest;
+    ASSERT_TRUE(manifest.Load(testsupport::Wide(installDir)));
+    ASSERT_TRUE(fs::exists(installDir + "/Uninst"));
+    XServer::Run("'" + installDir + "/Uninst' >'" + (m_dir / "uninst.out") + "' 2>&1 &");
+    const std::string uninst = FindWindow("^Pictavo卸载程序$");
+    ASSERT_FALSE(uninst.empty()) << testsupport::ReadFile(m_dir / "uninst.out");
+    Click(uninst, kUninstallX, kUninstallY);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const COLORREF over = PixelAt(uninst, kOverX, kOverY + 12);
+            return over != Screenshot::kNone && ((over >> 16) & 0xFF) > 150 && (over & 0xFF) < 130;
+        },
+        15000))
+        << "the goodbye page did not come";
+    Click(uninst, kOverX, kOverY);
+    EXPECT_TRUE(
+        WaitUntil([&] { return RunningFrom(installDir + "/Uninst") == 0 && !fs::exists(installDir); }, 10000))
+        << "the copied files stayed";
 }
