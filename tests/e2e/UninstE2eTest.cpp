@@ -5,18 +5,22 @@
 // the report to a server of the test's own, and the uninstaller gone with its folder once the
 // user leaves. HOME is then compared file by file with HOME before the install, and nothing of
 // the Pictavo it stopped is left in the runtime and temporary folders. A copied install folder
-// and an earlier install in another folder remove only themselves with their own Uninst.
+// and an earlier install in another folder remove only themselves with their own Uninst, and an
+// uninstall started while the updater applies a package waits for the whole new version.
 #include "tests/e2e/ReleaseDisplayTest.h"
 #include "tests/e2e/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/RegSettings.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
 #include "platform/Firewall.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -363,4 +367,84 @@ TEST_F(UninstE2eTest, ACopyAndAnEarlierInstallRemoveOnlyThemselvesAndTheRegister
             continue;
         EXPECT_TRUE(earlier != before.end() && earlier->second == what) << "left behind or changed: " << path;
     }
+}
+
+// The real updater applies a package of a few hundred files to the registered install and is
+// stopped (SIGSTOP) in the middle of moving them; the real Uninst is started and confirmed
+// meanwhile. It waits on its progress page without touching the folder, and once the updater
+// has finished it removes the whole new version: no file of the package is left.
+TEST_F(UninstE2eTest, AnUninstallDuringAnApplyWaitsForItAndLeavesNoFileOfThePackage)
+{
+    if (IsSkipped())
+        return;
+    const std::string install = m_home + "/.local/opt/Pictavo";
+    updatekit::MakeInstall(install, "1.0.0.0", "", true);
+    fs::copy_file(m_dist + "/PictavoInstaller/Uninst", install + "/Uninst");
+    const std::string tree = m_dir / "package";
+    updatekit::MakePackageTree(tree, "2.0.0.0");
+    // The Pictavo the updater starts when it is done is a text: it does not run.
+    testsupport::WriteFile(tree + "/Pictavo", "new main program");
+    std::vector<std::string> added;
+    for (int i = 0; i < 300; ++i)
+        added.push_back("docs/more/page" + std::to_string(i) + ".txt");
+    for (const std::string& file : added)
+    {
+        fs::create_directories(fs::path(tree + "/" + file).parent_path());
+        testsupport::WriteFile(tree + "/" + file, file);
+    }
+    fs::create_directories(install + "/UpdatePackage");
+    ASSERT_TRUE(updatekit::ZipFolder(tree, install + "/UpdatePackage/Update.zip"));
+    testsupport::WriteFile(install + "/UpdatePackage/update.ini",
+                           "[CONFIG]\nversion=2.0.0.0\nversion_str=2.0.0.0\n");
+    const std::string copy = m_dir / "temp/PictavoUpdate";
+    fs::create_directories(copy);
+    fs::copy_file(updatekit::BuiltUpdate(), copy + "/Update");
+    fs::copy_file(updatekit::BuiltUiLibrary(), copy + "/libDuiLib.so");
+
+    testsupport::ChildProcess updater;
+    ASSERT_TRUE(updater.StartProgram(copy + "/Update", {install},
+                                     {.environment = {"PICTAVO_TEST_STOP_AT=20", "PICTAVO_TEST_PAUSE_MS=0",
+                                                      "TMPDIR=" + (m_dir / "temp") + "/", "DISPLAY"},
+                                      .shareOutput = true}));
+    const auto stopped = [&] {
+        const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(updater.Pid()) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    };
+    ASSERT_TRUE(WaitUntil(stopped, 20000)) << "the updater never reached the middle of its apply";
+    const int movedBefore =
+        static_cast<int>(std::count_if(added.begin(), added.end(), [&](const std::string& file) {
+            return fs::exists(install + "/" + file);
+        }));
+    EXPECT_LT(movedBefore, static_cast<int>(added.size())) << "the apply was not cut in its middle";
+
+    const std::string output = m_dir / "uninst.out";
+    XServer::Run("PICTAVO_DEBUG=1 '" + install + "/Uninst' >'" + output + "' 2>&1 &");
+    m_uninst = FindWindow("^Pictavo卸载程序$");
+    ASSERT_FALSE(m_uninst.empty()) << testsupport::ReadFile(output);
+    Click(m_uninst, kUninstallX, kUninstallY);
+    // It waits, or (what must not happen) removes the files under the updater's hands.
+    const auto waiting = [&] {
+        return testsupport::ReadFile(output).find("an update is being applied") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return waiting() || !fs::exists(install + "/Pictavo"); }, 10000));
+    EXPECT_TRUE(waiting()) << testsupport::ReadFile(output);
+    EXPECT_TRUE(stopped()) << "the updater was ended in its apply";
+    EXPECT_TRUE(fs::exists(install + "/Pictavo")) << "removed while the update was applied";
+    EXPECT_TRUE(fs::exists(install + "/install.manifest"));
+
+    updater.Kill(SIGCONT);
+    EXPECT_EQ(testsupport::ExitCode(updater.WaitFor(30000)), 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_uninst, kOverX, kOverY + 12)); }, 30000))
+        << "the goodbye page did not come: " << testsupport::ReadFile(output);
+    Click(m_uninst, kOverX, kOverY);
+    EXPECT_TRUE(
+        WaitUntil([&] { return RunningFrom(install + "/Uninst") == 0 && !fs::exists(install); }, 10000))
+        << "left in the install folder: "
+        << (fs::exists(install) ? std::to_string(std::distance(fs::recursive_directory_iterator(install),
+                                                               fs::recursive_directory_iterator()))
+                                : std::string("nothing"))
+        << " entries";
+    m_uninst.clear();
+    EXPECT_TRUE(ProductValue(L"installDir").empty());
 }
