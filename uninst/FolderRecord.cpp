@@ -9,6 +9,7 @@
 #include "platform/PathParts.h"
 
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,14 @@ std::string UnescapeDesktopString(const std::string& value)
 bool RecordNamesFolder(const std::wstring& folder)
 {
     return SameFolder(ReadProductRegValue(L"installDir", kRegPathBytes), folder);
+}
+
+bool UninstallEntryNamesFolder(const std::wstring& folder)
+{
+    std::vector<wchar_t> buffer(kRegPathBytes / 2 + 1, L'\0');
+    CRegSettings entry(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, false);
+    return entry.IsOpen() && entry.GetValue(L"UninstallString", buffer.data(), kRegPathBytes) &&
+           SameFolder(platform::ParentFolder(std::wstring(buffer.data())), folder);
 }
 
 bool EntryNamesFolder(const std::wstring& entryPath, const std::wstring& folder)

@@ -236,6 +236,7 @@ void CUninstMgr::ReadInstallRecord()
     const std::wstring registered = ReadProductRegValue(L"installDir", kRegPathBytes);
     const std::wstring real = RealPath(m_strInstallDir);
     m_registered = RecordNamesFolder(m_strInstallDir);
+    m_uninstallEntryNamesThis = m_registered || UninstallEntryNamesFolder(m_strInstallDir);
     const bool isRegisteredInstall = IsRegisteredInstall(m_strInstallDir);
     bool owns = isRegisteredInstall || IsOwnInstall(m_strInstallDir);
     if (owns && ((isRegisteredInstall && IsLink(registered)) || IsLink(m_strInstallDir)))
@@ -358,15 +359,17 @@ bool CUninstMgr::DeleteRegedit()
 {
     LOG_INFO(L"CUninstMgr::DeleteRegedit", L"%s 删除注册表信息 step=%d", L"CUninstMgr::DeleteRegedit", 80);
     PostProgress({80, 0, L"删除注册表信息"});
-    if (!m_registered)
+    // The keys of another install (the registered one, when this is a copy) stay.
+    if (m_registered)
     {
-        LOG_INFO(L"CUninstMgr::DeleteRegedit", L"the record names another folder; kept");
-        return true;
+        CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
+        software.RecurseDeleteKey(software.GetKey(), kProductKeyName);
     }
-    CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
-    software.RecurseDeleteKey(software.GetKey(), kProductKeyName);
-    CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallParentKey, false, false);
-    uninstall.RecurseDeleteKey(uninstall.GetKey(), kProductKeyName);
+    if (m_uninstallEntryNamesThis)
+    {
+        CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallParentKey, false, false);
+        uninstall.RecurseDeleteKey(uninstall.GetKey(), kProductKeyName);
+    }
     return true;
 }
 
@@ -478,9 +481,10 @@ void CUninstMgr::CollectRemaining()
 {
     m_remaining.clear();
     // Only what names this folder: the record, entries and rule of another install are its own.
-    for (const wchar_t* key : {kProductRegKey, kUninstallRegKey})
-        if (m_registered && KeyExists(key))
-            m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + key);
+    if (m_registered && KeyExists(kProductRegKey))
+        m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductRegKey);
+    if (m_uninstallEntryNamesThis && KeyExists(kUninstallRegKey))
+        m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kUninstallRegKey);
     for (const std::wstring& entry : EntryPaths())
         if (Exists(entry) && EntryNamesFolder(entry, m_strInstallDir))
             m_remaining.push_back(entry);

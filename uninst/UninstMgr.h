@@ -97,6 +97,8 @@ private:
     std::atomic<bool> m_ownsInstallDir{false};
     // The registry record names this folder: its keys are this install's to remove.
     bool m_registered = false;
+    // The uninstall entry names this folder's uninstaller (also when the record was lost).
+    bool m_uninstallEntryNamesThis = false;
     unsigned m_applyWaitMs = 120000;
     // The folders above the install folder that the setup made, outermost first.
     std::vector<std::wstring> m_createdAbove;

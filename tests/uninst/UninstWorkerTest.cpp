@@ -291,6 +291,31 @@ TEST(UninstWorker, ACopyRemovesOnlyItselfAndTheRegisteredInstallStaysRemovable)
     }
 }
 
+// The record lost (a cleaned state folder): the install still describes itself, and its own
+// uninstaller removes its files and the entries and rule that name its folder.
+TEST(UninstWorker, AnInstallWhoseRecordWasLostIsStillRemovedWhole)
+{
+    setuptest::SetupFolder setup(Payload());
+    fs::create_directories(Home() + "/Desktop");
+    const std::string installDir = Home() + "/.local/opt/Pictavo";
+    Install(installDir);
+    CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
+    ASSERT_EQ(software.RecurseDeleteKey(software.GetKey(), kProductKeyName), 0);
+    ASSERT_FALSE(KeyExists(kProductRegKey));
+
+    RecordWindow window;
+    CUninstMgr worker;
+    const auto& records = window.Uninstall(worker, installDir);
+    ASSERT_EQ(records.size(), 7u);
+    EXPECT_EQ(records.back().record.status, 0) << Narrow(records.back().record.text);
+    for (const auto& [file, bytes] : Payload())
+        EXPECT_FALSE(Exists(installDir + "/" + file)) << file;
+    EXPECT_FALSE(Exists(MenuFolder()));
+    EXPECT_FALSE(Exists(Home() + "/Desktop/Pictavo.desktop"));
+    EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+    EXPECT_FALSE(KeyExists(kUninstallRegKey)) << "the uninstall entry names this folder too";
+}
+
 TEST(UninstWorker, ALastRecordSaysWhatRemainsInsteadOfClaimingSuccess)
 {
     setuptest::SetupFolder setup(Payload());
