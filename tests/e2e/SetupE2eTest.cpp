@@ -2,13 +2,16 @@
 // HOME, over an earlier install whose program is still running: the four pages, the overwrite
 // question, the installed files, manifest, entries and registry values, and the installed
 // Pictavo started from the finish page. A record that cannot be written is a failed step, and
-// what was copied is then removed by its own Uninst.
+// what was copied is then removed by its own Uninst. A setup over a folder to which the updater
+// is applying a package waits for the whole new version and then installs over it.
 #include "tests/e2e/ReleaseDisplayTest.h"
 #include "tests/e2e/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/RegSettings.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
 #include "platform/Firewall.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -267,4 +271,78 @@ TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemo
     EXPECT_TRUE(
         WaitUntil([&] { return RunningFrom(installDir + "/Uninst") == 0 && !fs::exists(installDir); }, 10000))
         << "the copied files stayed";
+}
+
+// The real updater applies a package to the registered install and is stopped (SIGSTOP) in the
+// middle of moving its files; the real setup is asked to install over it meanwhile. It waits on
+// its progress page without copying, and once the updater has finished it installs over the
+// whole new version: its own files everywhere it copies, the package's other files kept, and
+// nothing of the apply left for a later start to undo.
+TEST_F(SetupE2eTest, ASetupDuringAnApplyWaitsForItAndMixesNoVersions)
+{
+    if (IsSkipped())
+        return;
+    // The payload's Pictavo is a text here: whichever Pictavo the updater starts when it is
+    // done does not run, so it cannot hold a file the setup copies.
+    testsupport::WriteFile(m_dist + "/PictavoInstaller/Pictavo", "the setup's main program");
+    const std::string install = m_home + "/.local/opt/Pictavo";
+    updatekit::MakeInstall(install, "1.0.0.0", "", true);
+    const std::string tree = m_dir / "package";
+    updatekit::MakePackageTree(tree, "2.0.0.0");
+    testsupport::WriteFile(tree + "/Pictavo", "new main program");
+    fs::create_directories(install + "/UpdatePackage");
+    ASSERT_TRUE(updatekit::ZipFolder(tree, install + "/UpdatePackage/Update.zip"));
+    testsupport::WriteFile(install + "/UpdatePackage/update.ini",
+                           "[CONFIG]\nversion=2.0.0.0\nversion_str=2.0.0.0\n");
+    const std::string copy = m_dir / "temp/PictavoUpdate";
+    fs::create_directories(copy);
+    fs::copy_file(updatekit::BuiltUpdate(), copy + "/Update");
+    fs::copy_file(updatekit::BuiltUiLibrary(), copy + "/libDuiLib.so");
+    testsupport::ChildProcess updater;
+    ASSERT_TRUE(updater.StartProgram(copy + "/Update", {install},
+                                     {.environment = {"PICTAVO_TEST_STOP_AT=4", "PICTAVO_TEST_PAUSE_MS=0",
+                                                      "TMPDIR=" + (m_dir / "temp") + "/", "DISPLAY"},
+                                      .shareOutput = true}));
+    const auto stopped = [&] {
+        const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(updater.Pid()) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+    };
+    ASSERT_TRUE(WaitUntil(stopped, 20000)) << "the updater never reached the middle of its apply";
+    const std::string halfway = updatekit::Signature(install + "/Pictavo");
+
+    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
+    m_setup = FindWindow("^Pictavo安装程序$");
+    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
+    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
+    const std::string question = FindWindow("^提示$", 10000);
+    ASSERT_FALSE(question.empty()) << "no overwrite question";
+    const auto [width, height] = Size(question);
+    Click(question, width / 2 + 70, height - 60); // "是"
+    const std::string log = std::string(std::getenv("TMPDIR")) + "Pictavo/install.log";
+    // It waits, or (what must not happen) copies under the updater's hands.
+    const auto waiting = [&] {
+        return testsupport::ReadFile(log).find("an update is being applied") != std::string::npos;
+    };
+    EXPECT_TRUE(
+        WaitUntil([&] { return waiting() || updatekit::Signature(install + "/Pictavo") != halfway; }, 10000));
+    EXPECT_TRUE(waiting()) << testsupport::ReadFile(log);
+    EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), halfway) << "copied while the update was applied";
+    EXPECT_TRUE(stopped()) << "the updater was ended in its apply";
+
+    updater.Kill(SIGCONT);
+    EXPECT_EQ(testsupport::ExitCode(updater.WaitFor(30000)), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
+            return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
+        },
+        30000))
+        << "the finish page did not come: " << testsupport::ReadFile(log);
+    EXPECT_EQ(testsupport::ReadFile(install + "/Pictavo"), "the setup's main program");
+    EXPECT_EQ(updatekit::Signature(install + "/Update"),
+              updatekit::Signature(m_dist + "/PictavoInstaller/Update"));
+    EXPECT_EQ(testsupport::ReadFile(install + "/help.txt"), "help of 2.0.0.0\n") << "the update was undone";
+    EXPECT_FALSE(fs::exists(install + "/UpdatePackage")) << "the apply left its files";
+    EXPECT_EQ(ProductValue(L"version_str"), L"1.0.0.0");
 }
