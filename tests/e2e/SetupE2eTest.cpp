@@ -10,7 +10,7 @@
 #include "common/http/Base64.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/RegSettings.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/ApplyRun.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -42,10 +41,33 @@ constexpr int kCloseX = 614, kCloseY = 21;
 constexpr int kUninstallX = 152, kUninstallY = 352;
 constexpr int kOverX = 320, kOverY = 352;
 
+// A blue button where the page before had white: COLORREF is 0x00BBGGRR.
+bool IsBlue(COLORREF pixel)
+{
+    return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
+}
+
 class SetupE2eTest : public ReleaseDisplayTest
 {
 protected:
     SetupE2eTest() : ReleaseDisplayTest("e2e-setup") {}
+
+    // The release's setup started from its folder, then its install button clicked until a box
+    // asks or tells something; the box is answered at offsetX from its middle ("是" +70, "否"
+    // -70, "确定" 0) and gone.
+    void InstallAndAnswer(int offsetX, const char* what)
+    {
+        XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
+        m_setup = FindWindow("^Pictavo安装程序$");
+        ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
+        ASSERT_TRUE(
+            ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
+        const std::string box = FindWindow("^提示$", 10000);
+        ASSERT_FALSE(box.empty()) << what;
+        const auto [width, height] = Size(box);
+        Click(box, width / 2 + offsetX, height - 60);
+        ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
+    }
 };
 } // namespace
 
@@ -95,13 +117,7 @@ TEST_F(SetupE2eTest, InstallsOverARunningEarlierInstallAndStartsPictavo)
     XServer::Run("xdotool windowfocus --sync " + m_setup + " key alt+F4");
 
     // The finish page's button is blue where the progress page is white.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
-            // COLORREF is 0x00BBGGRR.
-            return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
-        },
-        20000))
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_setup, kStartX, kStartY + 15)); }, 20000))
         << "the finish page did not come";
     Shoot(m_setup, "setup-finish");
 
@@ -204,15 +220,9 @@ TEST_F(SetupE2eTest, FailedCopyIsShownAndNeverFinishes)
     if (IsSkipped())
         return;
     fs::remove_all(m_dist + "/PictavoInstaller");
-    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
-    m_setup = FindWindow("^Pictavo安装程序$");
-    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
-    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
-    const std::string message = FindWindow("^提示$", 10000);
-    ASSERT_FALSE(message.empty()) << "the failure was not shown";
-    const auto [width, height] = Size(message);
-    Click(message, width / 2, height - 60); // "确定"
-    ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
+    InstallAndAnswer(0, "the failure was not shown"); // "确定"
+    if (HasFatalFailure())
+        return;
     const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
     EXPECT_TRUE(pixel != Screenshot::kNone && (pixel & 0xFF) > 200) << "the finish page came after a failure";
     EXPECT_TRUE(ProductValue(L"installDir").empty());
@@ -234,17 +244,11 @@ TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemo
     fs::create_directories(fs::path(hive).parent_path());
     ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0);
     const std::string installDir = m_home + "/.local/opt/Pictavo";
-    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
-    m_setup = FindWindow("^Pictavo安装程序$");
-    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
-    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
-    const std::string message = FindWindow("^提示$", 10000);
-    ASSERT_FALSE(message.empty()) << "the failure was not shown";
+    InstallAndAnswer(0, "the failure was not shown"); // "确定"
+    if (HasFatalFailure())
+        return;
     const std::string log = testsupport::ReadFile(std::string(std::getenv("TMPDIR")) + "Pictavo/install.log");
     EXPECT_NE(log.find("the registry values were not written"), std::string::npos) << log;
-    const auto [width, height] = Size(message);
-    Click(message, width / 2, height - 60); // "确定"
-    ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
     const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
     EXPECT_TRUE(pixel != Screenshot::kNone && (pixel & 0xFF) > 200) << "the finish page came after a failure";
     EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
@@ -260,12 +264,7 @@ TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemo
     const std::string uninst = FindWindow("^Pictavo卸载程序$");
     ASSERT_FALSE(uninst.empty()) << testsupport::ReadFile(m_dir / "uninst.out");
     Click(uninst, kUninstallX, kUninstallY);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const COLORREF over = PixelAt(uninst, kOverX, kOverY + 12);
-            return over != Screenshot::kNone && ((over >> 16) & 0xFF) > 150 && (over & 0xFF) < 130;
-        },
-        15000))
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(uninst, kOverX, kOverY + 12)); }, 15000))
         << "the goodbye page did not come";
     Click(uninst, kOverX, kOverY);
     EXPECT_TRUE(
@@ -287,38 +286,15 @@ TEST_F(SetupE2eTest, ASetupDuringAnApplyWaitsForItAndMixesNoVersions)
     testsupport::WriteFile(m_dist + "/PictavoInstaller/Pictavo", "the setup's main program");
     const std::string install = m_home + "/.local/opt/Pictavo";
     updatekit::MakeInstall(install, "1.0.0.0", "", true);
-    const std::string tree = m_dir / "package";
-    updatekit::MakePackageTree(tree, "2.0.0.0");
-    testsupport::WriteFile(tree + "/Pictavo", "new main program");
-    fs::create_directories(install + "/UpdatePackage");
-    ASSERT_TRUE(updatekit::ZipFolder(tree, install + "/UpdatePackage/Update.zip"));
-    testsupport::WriteFile(install + "/UpdatePackage/update.ini",
-                           "[CONFIG]\nversion=2.0.0.0\nversion_str=2.0.0.0\n");
-    const std::string copy = m_dir / "temp/PictavoUpdate";
-    fs::create_directories(copy);
-    fs::copy_file(updatekit::BuiltUpdate(), copy + "/Update");
-    fs::copy_file(updatekit::BuiltUiLibrary(), copy + "/libDuiLib.so");
-    testsupport::ChildProcess updater;
-    ASSERT_TRUE(updater.StartProgram(copy + "/Update", {install},
-                                     {.environment = {"PICTAVO_TEST_STOP_AT=4", "PICTAVO_TEST_PAUSE_MS=0",
-                                                      "TMPDIR=" + (m_dir / "temp") + "/", "DISPLAY"},
-                                      .shareOutput = true}));
-    const auto stopped = [&] {
-        const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(updater.Pid()) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-    };
-    ASSERT_TRUE(WaitUntil(stopped, 20000)) << "the updater never reached the middle of its apply";
+    updatekit::ApplyRun apply(install, m_dir / "work");
+    ASSERT_TRUE(apply.Start("PICTAVO_TEST_STOP_AT=4"));
+    ASSERT_TRUE(WaitUntil([&] { return apply.Stopped(); }, 20000))
+        << "the updater never reached the middle of its apply";
     const std::string halfway = updatekit::Signature(install + "/Pictavo");
 
-    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
-    m_setup = FindWindow("^Pictavo安装程序$");
-    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
-    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
-    const std::string question = FindWindow("^提示$", 10000);
-    ASSERT_FALSE(question.empty()) << "no overwrite question";
-    const auto [width, height] = Size(question);
-    Click(question, width / 2 + 70, height - 60); // "是"
+    InstallAndAnswer(70, "no overwrite question"); // "是"
+    if (HasFatalFailure())
+        return;
     const std::string log = std::string(std::getenv("TMPDIR")) + "Pictavo/install.log";
     // It waits, or (what must not happen) copies under the updater's hands.
     const auto waiting = [&] {
@@ -328,16 +304,11 @@ TEST_F(SetupE2eTest, ASetupDuringAnApplyWaitsForItAndMixesNoVersions)
         WaitUntil([&] { return waiting() || updatekit::Signature(install + "/Pictavo") != halfway; }, 10000));
     EXPECT_TRUE(waiting()) << testsupport::ReadFile(log);
     EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), halfway) << "copied while the update was applied";
-    EXPECT_TRUE(stopped()) << "the updater was ended in its apply";
+    EXPECT_TRUE(apply.Stopped()) << "the updater was ended in its apply";
 
-    updater.Kill(SIGCONT);
-    EXPECT_EQ(testsupport::ExitCode(updater.WaitFor(30000)), 0);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
-            return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
-        },
-        30000))
+    apply.Resume();
+    EXPECT_EQ(apply.End(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_setup, kStartX, kStartY + 15)); }, 30000))
         << "the finish page did not come: " << testsupport::ReadFile(log);
     EXPECT_EQ(testsupport::ReadFile(install + "/Pictavo"), "the setup's main program");
     EXPECT_EQ(updatekit::Signature(install + "/Update"),

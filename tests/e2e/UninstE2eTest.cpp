@@ -12,7 +12,7 @@
 
 #include "common/http/Base64.h"
 #include "common/install/RegSettings.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/ApplyRun.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -98,6 +97,14 @@ protected:
         Click(m_setup, kSetupCloseX, kSetupCloseY);
         ASSERT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000));
         m_setup.clear();
+    }
+
+    // Both reports go to statistics, which refuses them.
+    void ReportTo(const httptest::LocalHttpServer& statistics, const std::string& more = "")
+    {
+        testsupport::WriteFile(m_dist + "/PictavoInstaller/config.ini",
+                               "[Config]\ninstall_statistics_url=" + statistics.Url("/missing") +
+                                   "\nuninstall_statistics_url=" + statistics.Url("/missing") + "\n" + more);
     }
 
     // The setup installs into the folder typed under "自定义安装" (the product folder is added),
@@ -210,11 +217,7 @@ TEST_F(UninstE2eTest, RemovesTheInstallByClicksAndLeavesHomeAsItWas)
         return;
     httptest::LocalHttpServer statistics;
     ASSERT_TRUE(statistics.ok());
-    // Both reports are refused by the server.
-    testsupport::WriteFile(m_dist + "/PictavoInstaller/config.ini",
-                           "[Config]\ninstall_statistics_url=" + statistics.Url("/missing") +
-                               "\nuninstall_statistics_url=" + statistics.Url("/missing") +
-                               "\nversion_url=" + statistics.Url("/none") + "\n");
+    ReportTo(statistics, "version_url=" + statistics.Url("/none") + "\n");
     // The menu entries go where the desktop looks for them: here not the default folder.
     ::setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
     fs::create_directories(m_home + "/Documents");
@@ -323,9 +326,7 @@ TEST_F(UninstE2eTest, ACopyAndAnEarlierInstallRemoveOnlyThemselvesAndTheRegister
         return;
     httptest::LocalHttpServer statistics;
     ASSERT_TRUE(statistics.ok());
-    testsupport::WriteFile(m_dist + "/PictavoInstaller/config.ini",
-                           "[Config]\ninstall_statistics_url=" + statistics.Url("/missing") +
-                               "\nuninstall_statistics_url=" + statistics.Url("/missing") + "\n");
+    ReportTo(statistics);
     const auto before = Snapshot(m_home);
     const std::string first = m_home + "/.local/opt/Pictavo";
     InstallWithSetup(first, statistics);
@@ -380,38 +381,13 @@ TEST_F(UninstE2eTest, AnUninstallDuringAnApplyWaitsForItAndLeavesNoFileOfThePack
     const std::string install = m_home + "/.local/opt/Pictavo";
     updatekit::MakeInstall(install, "1.0.0.0", "", true);
     fs::copy_file(m_dist + "/PictavoInstaller/Uninst", install + "/Uninst");
-    const std::string tree = m_dir / "package";
-    updatekit::MakePackageTree(tree, "2.0.0.0");
-    // The Pictavo the updater starts when it is done is a text: it does not run.
-    testsupport::WriteFile(tree + "/Pictavo", "new main program");
     std::vector<std::string> added;
     for (int i = 0; i < 300; ++i)
         added.push_back("docs/more/page" + std::to_string(i) + ".txt");
-    for (const std::string& file : added)
-    {
-        fs::create_directories(fs::path(tree + "/" + file).parent_path());
-        testsupport::WriteFile(tree + "/" + file, file);
-    }
-    fs::create_directories(install + "/UpdatePackage");
-    ASSERT_TRUE(updatekit::ZipFolder(tree, install + "/UpdatePackage/Update.zip"));
-    testsupport::WriteFile(install + "/UpdatePackage/update.ini",
-                           "[CONFIG]\nversion=2.0.0.0\nversion_str=2.0.0.0\n");
-    const std::string copy = m_dir / "temp/PictavoUpdate";
-    fs::create_directories(copy);
-    fs::copy_file(updatekit::BuiltUpdate(), copy + "/Update");
-    fs::copy_file(updatekit::BuiltUiLibrary(), copy + "/libDuiLib.so");
-
-    testsupport::ChildProcess updater;
-    ASSERT_TRUE(updater.StartProgram(copy + "/Update", {install},
-                                     {.environment = {"PICTAVO_TEST_STOP_AT=20", "PICTAVO_TEST_PAUSE_MS=0",
-                                                      "TMPDIR=" + (m_dir / "temp") + "/", "DISPLAY"},
-                                      .shareOutput = true}));
-    const auto stopped = [&] {
-        const std::string stat = testsupport::ReadFile("/proc/" + std::to_string(updater.Pid()) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-    };
-    ASSERT_TRUE(WaitUntil(stopped, 20000)) << "the updater never reached the middle of its apply";
+    updatekit::ApplyRun apply(install, m_dir / "work", added);
+    ASSERT_TRUE(apply.Start("PICTAVO_TEST_STOP_AT=20"));
+    ASSERT_TRUE(WaitUntil([&] { return apply.Stopped(); }, 20000))
+        << "the updater never reached the middle of its apply";
     const int movedBefore =
         static_cast<int>(std::count_if(added.begin(), added.end(), [&](const std::string& file) {
             return fs::exists(install + "/" + file);
@@ -429,12 +405,12 @@ TEST_F(UninstE2eTest, AnUninstallDuringAnApplyWaitsForItAndLeavesNoFileOfThePack
     };
     EXPECT_TRUE(WaitUntil([&] { return waiting() || !fs::exists(install + "/Pictavo"); }, 10000));
     EXPECT_TRUE(waiting()) << testsupport::ReadFile(output);
-    EXPECT_TRUE(stopped()) << "the updater was ended in its apply";
+    EXPECT_TRUE(apply.Stopped()) << "the updater was ended in its apply";
     EXPECT_TRUE(fs::exists(install + "/Pictavo")) << "removed while the update was applied";
     EXPECT_TRUE(fs::exists(install + "/install.manifest"));
 
-    updater.Kill(SIGCONT);
-    EXPECT_EQ(testsupport::ExitCode(updater.WaitFor(30000)), 0);
+    apply.Resume();
+    EXPECT_EQ(apply.End(), 0);
     ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_uninst, kOverX, kOverY + 12)); }, 30000))
         << "the goodbye page did not come: " << testsupport::ReadFile(output);
     Click(m_uninst, kOverX, kOverY);

@@ -6,7 +6,7 @@
 // undoes it before it copies, so that no later start of Pictavo restores old files over new ones.
 #include "common/install/RegSettings.h"
 #include "common/install/UpdateJournal.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/support/ApplyRun.h"
 #include "tests/support/DialogKit.h"
 #include "tests/support/InstallKit.h"
 #include "tests/uninst/UninstKit.h"
@@ -15,6 +15,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 using testsupport::Exists;
 using testsupport::ReadFile;
@@ -31,49 +33,16 @@ const char* const kNewHelp = "help of 2.0.0.0\n";
 class ApplyLockTest : public ::testing::Test
 {
 protected:
-    // An install of version 1.0.0.0 registered in the setup folder's store, holding a package
-    // of 2.0.0.0, and the updater's temporary copy beside it. The package's Pictavo is a text:
-    // the Pictavo the updater starts once it is done does not run and leaves nothing.
+    // An install of version 1.0.0.0 registered in the setup folder's store, a package of 2.0.0.0
+    // waiting in it, and the updater ready to apply it.
     std::string Prepare(const std::string& name)
     {
-        m_base = m_root / name;
-        const std::string install = m_base + "/inst";
+        const std::string work = m_root / name;
+        const std::string install = work + "/inst";
         updatekit::MakeInstall(install, "1.0.0.0", "", true);
-        const std::string tree = m_base + "/package";
-        updatekit::MakePackageTree(tree, "2.0.0.0");
-        testsupport::WriteFile(tree + "/Pictavo", "new main program");
-        fs::create_directories(install + "/UpdatePackage");
-        EXPECT_TRUE(updatekit::ZipFolder(tree, install + "/UpdatePackage/Update.zip"));
-        testsupport::WriteFile(install + "/UpdatePackage/update.ini",
-                               "[CONFIG]\nversion=2.0.0.0\nversion_str=2.0.0.0\n");
-        fs::create_directories(m_base + "/PictavoUpdate");
-        fs::copy_file(updatekit::BuiltUpdate(), m_base + "/PictavoUpdate/Update");
-        fs::copy_file(updatekit::BuiltUiLibrary(), m_base + "/PictavoUpdate/libDuiLib.so");
+        m_apply = std::make_unique<updatekit::ApplyRun>(install, work);
         return install;
     }
-
-    // The updater on install, headless, with its temporary folder above its copy as when Pictavo
-    // made the copy; at is "PICTAVO_TEST_STOP_AT=n" or "PICTAVO_TEST_KILL_AT=n".
-    void StartUpdater(const std::string& install, const std::string& at)
-    {
-        ASSERT_TRUE(
-            m_updater.StartProgram(m_base + "/PictavoUpdate/Update", {install},
-                                   {.environment = {at, "PICTAVO_TEST_PAUSE_MS=0", "TMPDIR=" + m_base + "/",
-                                                    "DISPLAY", "WAYLAND_DISPLAY"},
-                                    .shareOutput = true}));
-    }
-
-    bool UpdaterStopped() const
-    {
-        const std::string stat = ReadFile("/proc/" + std::to_string(m_updater.Pid()) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
-    }
-
-    void ResumeUpdater() { m_updater.Kill(SIGCONT); }
-
-    // The updater's end, bounded: a hung one fails the test instead of holding it.
-    int UpdaterEnd() { return m_updater.WaitFor(30000); }
 
     static bool Ended(const std::function<bool()>& running)
     {
@@ -82,16 +51,15 @@ protected:
 
     setuptest::SetupFolder m_setup{uninsttest::Payload()};
     testsupport::TempDir m_root{"apply"};
-    std::string m_base;
-    testsupport::ChildProcess m_updater;
+    std::unique_ptr<updatekit::ApplyRun> m_apply;
 };
 } // namespace
 
 TEST_F(ApplyLockTest, AnUninstallDuringAnApplyWaitsForItThenRemovesTheWholeNewVersion)
 {
     const std::string install = Prepare("during");
-    StartUpdater(install, "PICTAVO_TEST_STOP_AT=" + std::to_string(kMidMove));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return UpdaterStopped(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(m_apply->Start("PICTAVO_TEST_STOP_AT=" + std::to_string(kMidMove)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_apply->Stopped(); }, std::chrono::seconds(20)))
         << "the updater never reached the middle of its apply";
     ASSERT_TRUE(Exists(install + "/UpdatePackage/journal"));
     {
@@ -112,11 +80,11 @@ TEST_F(ApplyLockTest, AnUninstallDuringAnApplyWaitsForItThenRemovesTheWholeNewVe
     ASSERT_TRUE(worker.BeginUnInstallThread());
     ASSERT_TRUE(log.WaitFor(L"an update is being applied", 10000)) << "the uninstall did not wait";
     EXPECT_TRUE(worker.IsRunning());
-    EXPECT_TRUE(UpdaterStopped());
+    EXPECT_TRUE(m_apply->Stopped());
     EXPECT_TRUE(Exists(install + "/Pictavo")) << "removed while the update was applied";
-    ResumeUpdater();
+    m_apply->Resume();
     ASSERT_TRUE(Ended([&] { return worker.IsRunning(); }));
-    EXPECT_EQ(testsupport::ExitCode(UpdaterEnd()), 0);
+    EXPECT_EQ(m_apply->End(), 0);
 
     EXPECT_TRUE(worker.Remaining().empty()) << testsupport::Narrow(worker.Remaining().front());
     for (const std::string& file : updatekit::PackageFiles())
@@ -130,8 +98,8 @@ TEST_F(ApplyLockTest, AnUninstallDuringAnApplyWaitsForItThenRemovesTheWholeNewVe
 TEST_F(ApplyLockTest, ASetupWaitsForAnApplyAndUndoesACutOffOneBeforeItCopies)
 {
     const std::string install = Prepare("during");
-    StartUpdater(install, "PICTAVO_TEST_STOP_AT=" + std::to_string(kMidMove));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return UpdaterStopped(); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(m_apply->Start("PICTAVO_TEST_STOP_AT=" + std::to_string(kMidMove)));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_apply->Stopped(); }, std::chrono::seconds(20)))
         << "the updater never reached the middle of its apply";
     // Signatures, not contents: a failure must not print a program.
     const std::string halfway = updatekit::Signature(install + "/Pictavo");
@@ -153,9 +121,9 @@ TEST_F(ApplyLockTest, ASetupWaitsForAnApplyAndUndoesACutOffOneBeforeItCopies)
         ASSERT_TRUE(log.WaitFor(L"an update is being applied", 10000)) << "the setup did not wait";
         EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), halfway)
             << "copied while the update was applied";
-        ResumeUpdater();
+        m_apply->Resume();
         ASSERT_TRUE(Ended([&] { return worker.IsRunning(); }));
-        EXPECT_EQ(testsupport::ExitCode(UpdaterEnd()), 0);
+        EXPECT_EQ(m_apply->End(), 0);
     }
     // The setup's files over the whole new version: the package's other files and nothing of
     // the apply left.
@@ -168,8 +136,8 @@ TEST_F(ApplyLockTest, ASetupWaitsForAnApplyAndUndoesACutOffOneBeforeItCopies)
     // An apply cut off in its middle: the setup undoes it first, and a later start finds
     // nothing to restore over the setup's files.
     const std::string again = Prepare("cut-off");
-    StartUpdater(again, "PICTAVO_TEST_KILL_AT=" + std::to_string(kMidMove));
-    ASSERT_EQ(testsupport::ExitCode(UpdaterEnd()), kSigKillExit);
+    ASSERT_TRUE(m_apply->Start("PICTAVO_TEST_KILL_AT=" + std::to_string(kMidMove)));
+    ASSERT_EQ(m_apply->End(), kSigKillExit);
     ASSERT_TRUE(Exists(again + "/UpdatePackage/journal"));
     CInstallMgr worker;
     worker.SetInstallDir(Wide(again));
