@@ -59,7 +59,7 @@ std::wstring CCheckUpdate::UpdaterTempFolder()
 // and never one that is applying a package (false then: its files must be left alone).
 bool CCheckUpdate::StopUpdater() const
 {
-    if (IsUpdateApplying())
+    if (IsUpdateApplying(m_strExeDir))
         return false;
     return StopProgramsIn(ProductFiles::kUpdateProgram, {m_strExeDir, UpdaterTempFolder()}, kStopWaitMs)
         .allEnded;
@@ -226,7 +226,7 @@ bool RunUpdateHandOver(CCheckUpdate* check, const std::wstring& exeDir, bool che
     *startCheck = checkUpdate;
     // An updater at work owns the install folder: its journal is no cut-off update, and its
     // package is not to be removed or handed over again.
-    if (IsUpdateApplying())
+    if (IsUpdateApplying(exeDir))
     {
         LOG_INFO(L"WinMain", L"an update is being applied; no hand-over");
         return IsUpdatePackReady(exeDir);

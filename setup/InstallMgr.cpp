@@ -6,17 +6,20 @@
 #include "common/base/StringHelper.h"
 #include "common/install/CreatedFolders.h"
 #include "common/install/FirewallSettings.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/ProductProcesses.h"
 #include "common/install/RegSettings.h"
 #include "common/install/Shortcut.h"
 #include "common/install/SystemHelpers.h"
+#include "common/install/UpdateJournal.h"
 #include "setup/InstallIni.h"
 #include "setup/MD5.h"
 
 #include "platform/Shell.h"
 
 #include <cerrno>
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -42,7 +45,9 @@ constexpr UserKey kUserKeys[] = {{L"CONFIG", L"out_dir"},
                                  {L"Config", L"key"},
                                  {L"Config", L"install_stattistics"}};
 
-std::vector<std::optional<std::wstring>> ReadUserKeys(const std::wstring& ini)
+using UserValues = std::vector<std::optional<std::wstring>>;
+
+UserValues ReadUserKeys(const std::wstring& ini)
 {
     std::vector<std::optional<std::wstring>> values;
     for (const UserKey& entry : kUserKeys)
@@ -57,7 +62,26 @@ std::vector<std::optional<std::wstring>> ReadUserKeys(const std::wstring& ini)
     return values;
 }
 
-void RestoreUserKeys(const std::wstring& ini, const std::vector<std::optional<std::wstring>>& values)
+// The keys the install folder has of its own win; those it lacks come from the install the
+// record named before (a second install elsewhere keeps the user's settings, as an over-install does).
+UserValues MergeUserKeys(UserValues own, const UserValues& earlier)
+{
+    for (std::size_t i = 0; i < own.size() && i < earlier.size(); ++i)
+        if (!own[i])
+            own[i] = earlier[i];
+    return own;
+}
+
+// Every value in its order, also after one failed; true when all were written.
+bool SetAll(CRegSettings& key, std::initializer_list<std::pair<const wchar_t*, std::wstring>> values)
+{
+    bool written = key.IsOpen();
+    for (const auto& [name, value] : values)
+        written = key.SetValue(name, value.c_str()) && written;
+    return written;
+}
+
+void RestoreUserKeys(const std::wstring& ini, const UserValues& values)
 {
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i])
@@ -128,6 +152,15 @@ void CInstallMgr::IntallSoftware()
 {
     PostProgress({5, 0, L""});
     LOG_INFO(L"CInstallMgr::IntallSoftware", L"%s 安装step=5", L"CInstallMgr::IntallSoftware");
+    m_earlierInstall = ReadProductRegValue(L"installDir", kRegReadBytes);
+    // Held until the install has ended: an updater of this folder neither starts its apply
+    // meanwhile nor is stopped in the middle of one.
+    CApplyLock applying(m_installDir);
+    if (!applying.WaitAndRecover(m_applyWaitMs, L"CInstallMgr::IntallSoftware"))
+    {
+        PostProgress({5, -1, L"正在升级，请稍后再安装"});
+        return;
+    }
     StopRunningPrograms();
     if (!CopyInstallFile(20))
         return;
@@ -140,9 +173,17 @@ void CInstallMgr::IntallSoftware()
 void CInstallMgr::StopRunningPrograms()
 {
     std::vector<std::wstring> folders{m_installDir};
-    const std::wstring registered = ReadProductRegValue(L"installDir", kRegReadBytes);
-    if (!registered.empty())
-        folders.push_back(registered);
+    if (!m_earlierInstall.empty())
+        folders.push_back(m_earlierInstall);
+    // The updater's temporary copy is shared: stopped only when this folder is the registered
+    // install, whose updater it is (and never mid-apply: that holds the lock this setup holds).
+    if (IsRegisteredInstall(m_installDir))
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        if (temp[0] != L'\0')
+            folders.push_back(std::wstring(temp) + ProductFiles::kUpdaterTempFolder);
+    }
     int stopped = 0;
     for (const wchar_t* program :
          {ProductFiles::kMainProgram, ProductFiles::kUninstProgram, ProductFiles::kUpdateProgram})
@@ -164,7 +205,9 @@ bool CInstallMgr::CopyInstallFile(int percent)
     LOG_INFO(L"CInstallMgr::CopyInstallFile", L"%s 安装step=%d", L"CInstallMgr::CopyInstallFile", percent);
     m_manifest.Load(m_installDir);
     const std::wstring ini = Join(m_installDir, ProductFiles::kConfigFile);
-    const auto userKeys = ReadUserKeys(ini);
+    UserValues userKeys = ReadUserKeys(ini);
+    if (!m_earlierInstall.empty() && RealPath(m_earlierInstall) != RealPath(m_installDir))
+        userKeys = MergeUserKeys(userKeys, ReadUserKeys(Join(m_earlierInstall, ProductFiles::kConfigFile)));
     bool copied = IsDirectory(m_installDir) && CoverFile(m_installDir, BesideSetup(kPayloadFolder), L"");
     RestoreUserKeys(ini, userKeys);
     // Saved also after a failure, so the uninstaller finds what a broken copy left.
@@ -270,39 +313,54 @@ bool CInstallMgr::AfterInstall(int percent)
     const std::wstring version = ReadInstallVersion();
     const std::wstring channel = ReadInstallChannel();
     const std::wstring appName = ReadInstallAppName();
-    WriteRegistryValues(version, channel, appName);
+    // Without its record the install could not be found again: the failure is shown, and what
+    // was copied stays removable by its own manifest and uninstaller.
+    if (!WriteRegistryValues(version, channel, appName))
+    {
+        LOG_ERROR(L"CInstallMgr::AfterInstall", L"the registry values were not written");
+        PostProgress({percent, -1, L"写入注册表失败"});
+        return false;
+    }
 
     const std::wstring target = Join(m_installDir, ProductFiles::kMainProgram);
     CFirewallSettings firewall;
     firewall.RemoveRule(appName.c_str());
     const bool added = firewall.AddRule(target.c_str(), appName.c_str(), target.c_str());
     LOG_INFO(L"CInstallMgr::AfterInstall", L"%s add firewall ret=%d", appName.c_str(), added ? 1 : 0);
+    if (!added)
+    {
+        PostProgress({percent, -1, L"添加防火墙规则失败"});
+        return false;
+    }
 
     CreateShortcuts(appName);
     PostProgress({100, 0, L"安装完成"});
     return true;
 }
 
-void CInstallMgr::WriteRegistryValues(const std::wstring& version, const std::wstring& channel,
+bool CInstallMgr::WriteRegistryValues(const std::wstring& version, const std::wstring& channel,
                                       const std::wstring& appName)
 {
-    CRegSettings product(HKEY_LOCAL_MACHINE, kProductRegKey, false, true);
-    product.SetValue(L"version_str", version.c_str());
-    product.SetValue(L"channel", channel.c_str());
-    product.SetValue(L"installDir", m_installDir.c_str());
-    product.SetValue(L"appname", appName.c_str());
     const bool createdInstallDir = !m_createdFolders.empty() && m_createdFolders.back() == m_installDir;
-    product.SetValue(kCreatedFolderValue, createdInstallDir ? L"1" : L"0");
+    CRegSettings product(HKEY_LOCAL_MACHINE, kProductRegKey, false, true);
+    bool written = SetAll(product, {{L"version_str", version},
+                                    {L"channel", channel},
+                                    {L"installDir", m_installDir},
+                                    {L"appname", appName},
+                                    {kCreatedFolderValue, createdInstallDir ? L"1" : L"0"}});
     if (!RecordCreatedFolders(m_createdFolders))
+    {
         LOG_ERROR(L"CInstallMgr::AfterInstall", L"the created folders were not recorded");
-
+        written = false;
+    }
     CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, true);
-    uninstall.SetValue(L"DisplayIcon", Join(m_installDir, ProductFiles::kIconFile).c_str());
-    uninstall.SetValue(L"DisplayName", appName.c_str());
-    uninstall.SetValue(L"DisplayVersion", version.c_str());
-    uninstall.SetValue(L"Publisher", GetPublisherName().c_str());
-    uninstall.SetValue(L"UninstallString", Join(m_installDir, ProductFiles::kUninstProgram).c_str());
-    uninstall.SetValue(L"URLInfoAbout", GetPublisherUrl().c_str());
+    return SetAll(uninstall, {{L"DisplayIcon", Join(m_installDir, ProductFiles::kIconFile)},
+                              {L"DisplayName", appName},
+                              {L"DisplayVersion", version},
+                              {L"Publisher", GetPublisherName()},
+                              {L"UninstallString", Join(m_installDir, ProductFiles::kUninstProgram)},
+                              {L"URLInfoAbout", GetPublisherUrl()}}) &&
+           written;
 }
 
 void CInstallMgr::CreateShortcuts(const std::wstring& appName)

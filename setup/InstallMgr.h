@@ -8,6 +8,7 @@
 #include "common/base/WorkerThread.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/RegSettings.h"
+#include "common/install/UpdateJournal.h"
 
 #include "platform/Win32.h"
 
@@ -50,6 +51,8 @@ public:
     void SetCreatedFolders(const std::vector<std::wstring>& folders);
     bool BeginInstallThread();
     bool IsRunning() const { return m_running.load(); }
+    // How long an update being applied to the folder is waited for before the install fails.
+    void SetApplyWait(unsigned ms) { m_applyWaitMs = ms; }
     // Asks the worker to stop before its next file; the copy then fails.
     void RequestStop() { m_stop.store(true); }
 
@@ -66,7 +69,8 @@ public:
 private:
     // Ends the product's own programs that run from the registered or the chosen folder.
     void StopRunningPrograms();
-    void WriteRegistryValues(const std::wstring& version, const std::wstring& channel,
+    // False when a value could not be written.
+    bool WriteRegistryValues(const std::wstring& version, const std::wstring& channel,
                              const std::wstring& appName);
     void CreateShortcuts(const std::wstring& appName);
 
@@ -75,6 +79,9 @@ private:
     bool m_desktop = true;
     bool m_quickLaunch = true;
     std::vector<std::wstring> m_createdFolders;
+    // The folder the record named when the install began.
+    std::wstring m_earlierInstall;
+    unsigned m_applyWaitMs = 120000;
     CInstallManifest m_manifest;
     CWorkerThread m_worker;
     std::atomic<bool> m_running{false};

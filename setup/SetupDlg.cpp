@@ -141,9 +141,10 @@ std::wstring CSetupDlg::GetInstallPath()
     {
         wchar_t folder[MAX_PATH] = {};
         // Without a programs folder nothing is proposed: "/Pictavo" would be a folder of the
-        // whole system.
+        // whole system. Nothing is made yet: the folders come when the install starts, so that
+        // they are known as the setup's own (and a setup closed before leaves none).
         const int csidl = IsWow64() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
-        if (SHGetSpecialFolderPathW(nullptr, folder, csidl, TRUE))
+        if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE))
             m_strInstallPath = std::wstring(folder) + L"/" + kDefaultAppName;
     }
     return m_strInstallPath;

@@ -13,6 +13,8 @@
 #include "common/install/RegSettings.h"
 #include "common/install/Shortcut.h"
 #include "common/install/SystemHelpers.h"
+#include "common/install/UpdateJournal.h"
+#include "uninst/FolderRecord.h"
 
 #include "platform/Firewall.h"
 #include "platform/Kernel.h"
@@ -198,6 +200,20 @@ unsigned CUninstMgr::UninstProcThread(void* param)
 void CUninstMgr::UnIntallSoftware()
 {
     ReadInstallRecord();
+    // Held until the end: an updater of this folder neither starts its apply meanwhile nor is
+    // stopped in the middle of one.
+    CApplyLock applying(m_strInstallDir);
+    // An update waited for ends with a whole version, which is then removed; one that does not
+    // end in time is left alone and nothing is removed.
+    if (OwnsInstallDir() && !applying.WaitAndRecover(m_applyWaitMs, L"CUninstMgr::UnIntallSoftware"))
+    {
+        m_remaining.push_back(m_strInstallDir);
+        PostProgress({100, -1, L"卸载未完成，正在升级，请稍后再卸载"});
+        return;
+    }
+    // Read once no update changes it: an apply that was waited for adds its files to the list.
+    if (OwnsInstallDir() && !m_manifest.Load(m_strInstallDir))
+        UseReleaseLayout();
     StopPrograms();
     PostProgress({5, 0, L"开始卸载"});
     LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"%s 卸载step=5", L"CUninstMgr::UnIntallSoftware");
@@ -211,36 +227,54 @@ void CUninstMgr::UnIntallSoftware()
     LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"%s 卸载step=100", L"CUninstMgr::UnIntallSoftware");
 }
 
-// Read before the keys go: whether this folder is the registered install, and the name the
-// entries and the rule were made with.
+// Read before the keys go: whether this folder is an install of its own, whether it is the
+// registered one, and the name the entries and the rule were made with.
 void CUninstMgr::ReadInstallRecord()
 {
     m_strAppName = EntryName();
     m_ownProgram = RealPath(m_strProgramFile);
     const std::wstring registered = ReadProductRegValue(L"installDir", kRegPathBytes);
     const std::wstring real = RealPath(m_strInstallDir);
-    bool owns = IsRegisteredInstall(m_strInstallDir);
-    if (owns && (IsLink(registered) || IsLink(m_strInstallDir)))
+    m_registered = RecordNamesFolder(m_strInstallDir);
+    m_uninstallEntryNamesThis = m_registered || UninstallEntryNamesFolder(m_strInstallDir);
+    const bool isRegisteredInstall = IsRegisteredInstall(m_strInstallDir);
+    bool owns = isRegisteredInstall || IsOwnInstall(m_strInstallDir);
+    if (owns && ((isRegisteredInstall && IsLink(registered)) || IsLink(m_strInstallDir)))
     {
         // The install folder is a link: what lies behind it may be anyone's folder (a home).
         owns = false;
-        m_linkedInstallDir = registered;
-        LOG_INFO(L"CUninstMgr::ReadInstallRecord", L"[%s] is a link, no file removed", registered.c_str());
+        m_linkedInstallDir = isRegisteredInstall && IsLink(registered) ? registered : m_strInstallDir;
+        LOG_INFO(L"CUninstMgr::ReadInstallRecord", L"[%s] is a link, no file removed",
+                 m_linkedInstallDir.c_str());
     }
     if (owns)
     {
         m_strInstallDir = real;
-        if (!m_manifest.Load(m_strInstallDir))
-            UseReleaseLayout();
-        for (const std::wstring& folder : ReadCreatedFolders(registered))
-            if (folder != registered)
-                m_createdAbove.push_back(folder);
-        m_madeOutputFolder = ReadProductRegValue(kMadeOutputFolderValue, kRegPathBytes);
+        // The folders above and the output folder are on record only for the registered install.
+        if (isRegisteredInstall)
+        {
+            for (const std::wstring& folder : ReadCreatedFolders(registered))
+                if (folder != registered)
+                    m_createdAbove.push_back(folder);
+            m_madeOutputFolder = ReadProductRegValue(kMadeOutputFolderValue, kRegPathBytes);
+        }
     }
     m_ownsInstallDir.store(owns);
-    LOG_INFO(L"CUninstMgr::ReadInstallRecord", L"installDir=[%s] registered=[%s] owns=%d created=[%s]",
-             m_strInstallDir.c_str(), registered.c_str(), owns ? 1 : 0,
+    LOG_INFO(L"CUninstMgr::ReadInstallRecord",
+             L"installDir=[%s] registered=[%s] owns=%d record=%d created=[%s]", m_strInstallDir.c_str(),
+             registered.c_str(), owns ? 1 : 0, m_registered ? 1 : 0,
              ReadProductRegValue(kCreatedFolderValue, 16).c_str());
+}
+
+// An install that is not the registered one (a copy, a moved folder, an earlier install in
+// another folder, one whose record was lost) still describes itself: Pictavo and a manifest.
+// A manifest that cannot be read still marks the folder; its files are then known by name.
+bool CUninstMgr::IsOwnInstall(const std::wstring& folder)
+{
+    struct stat info;
+    const std::string program = WideToAnsi(Join(folder, ProductFiles::kMainProgram));
+    return IsProductInstall(folder) || (::lstat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                                        Exists(CInstallManifest::PathIn(folder)));
 }
 
 // Without a readable list the product's files are still known by name: the release layout's.
@@ -263,8 +297,11 @@ void CUninstMgr::StopPrograms()
         return;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::vector<std::wstring> folders{m_strInstallDir,
-                                            std::wstring(temp) + ProductFiles::kUpdaterTempFolder};
+    std::vector<std::wstring> folders{m_strInstallDir};
+    // The updater's temporary copy is shared: it is stopped for the registered install only,
+    // whose updater it is (and never mid-apply: that holds the lock this uninstall holds).
+    if (m_registered)
+        folders.push_back(std::wstring(temp) + ProductFiles::kUpdaterTempFolder);
     for (const wchar_t* program : {ProductFiles::kMainProgram, ProductFiles::kUpdateProgram})
     {
         const StopProgramsResult result = StopProgramsIn(program, folders, kStopWaitMs);
@@ -296,10 +333,9 @@ bool CUninstMgr::DeleteLink()
     LOG_INFO(L"CUninstMgr::DeleteLink", L"%s 删除快捷方式、启动栏和开始菜单 step=%d",
              L"CUninstMgr::DeleteLink", 60);
     PostProgress({60, 0, L"删除快捷方式"});
-    for (const std::wstring& entry :
-         {ShortcutPath(m_strAppName, CSIDL_DESKTOP), ShortcutPath(m_strAppName, CSIDL_COMMON_STARTMENU),
-          UninstallShortcutPath(m_strAppName)})
-        if (Exists(entry))
+    // Entries of another install (the registered one, when this is a copy) stay.
+    for (const std::wstring& entry : EntryPaths())
+        if (Exists(entry) && EntryNamesFolder(entry, m_strInstallDir))
             RemoveFile(entry);
     // The menu folder goes only when the entries were all it held.
     const std::wstring menu = MenuFolder(m_strAppName);
@@ -313,8 +349,9 @@ bool CUninstMgr::RemoveFirewall()
     LOG_INFO(L"CUninstMgr::RemoveFirewall", L"%s 移除防火墙 step=%d", L"CUninstMgr::RemoveFirewall", 70);
     PostProgress({70, 0, L"移除防火墙"});
     CFirewallSettings firewall;
-    firewall.RemoveRule(m_strAppName.c_str());
-    firewall.RemoveRule(kOlderRuleName);
+    for (const std::wstring& rule : {m_strAppName, std::wstring(kOlderRuleName)})
+        if (RuleNamesFolder(rule, m_strInstallDir))
+            firewall.RemoveRule(rule.c_str());
     return true;
 }
 
@@ -322,10 +359,17 @@ bool CUninstMgr::DeleteRegedit()
 {
     LOG_INFO(L"CUninstMgr::DeleteRegedit", L"%s 删除注册表信息 step=%d", L"CUninstMgr::DeleteRegedit", 80);
     PostProgress({80, 0, L"删除注册表信息"});
-    CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
-    software.RecurseDeleteKey(software.GetKey(), kProductKeyName);
-    CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallParentKey, false, false);
-    uninstall.RecurseDeleteKey(uninstall.GetKey(), kProductKeyName);
+    // The keys of another install (the registered one, when this is a copy) stay.
+    if (m_registered)
+    {
+        CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
+        software.RecurseDeleteKey(software.GetKey(), kProductKeyName);
+    }
+    if (m_uninstallEntryNamesThis)
+    {
+        CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallParentKey, false, false);
+        uninstall.RecurseDeleteKey(uninstall.GetKey(), kProductKeyName);
+    }
     return true;
 }
 
@@ -335,9 +379,8 @@ bool CUninstMgr::DeleleOtherFile()
     PostProgress({90, 0, L"删除文件"});
     if (!OwnsInstallDir())
     {
-        // A copy of the uninstaller, or a folder that is not the registered install: the files
-        // around it may be anyone's.
-        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] is not the registered install, no file removed",
+        // A copy of the uninstaller alone: the files around it may be anyone's.
+        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] holds no install, no file removed",
                  m_strInstallDir.c_str());
         return true;
     }
@@ -419,6 +462,12 @@ void CUninstMgr::RemoveOwnedFile(const std::wstring& relative)
         LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] is a folder now, kept", path.c_str());
 }
 
+std::vector<std::wstring> CUninstMgr::EntryPaths() const
+{
+    return {ShortcutPath(m_strAppName, CSIDL_DESKTOP), ShortcutPath(m_strAppName, CSIDL_COMMON_STARTMENU),
+            UninstallShortcutPath(m_strAppName)};
+}
+
 std::vector<std::wstring> CUninstMgr::FoldersToRemove() const
 {
     if (!OwnsInstallDir())
@@ -431,19 +480,21 @@ std::vector<std::wstring> CUninstMgr::FoldersToRemove() const
 void CUninstMgr::CollectRemaining()
 {
     m_remaining.clear();
-    for (const wchar_t* key : {kProductRegKey, kUninstallRegKey})
-        if (KeyExists(key))
-            m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + key);
-    for (const std::wstring& entry :
-         {ShortcutPath(m_strAppName, CSIDL_DESKTOP), ShortcutPath(m_strAppName, CSIDL_COMMON_STARTMENU),
-          UninstallShortcutPath(m_strAppName)})
-        if (Exists(entry))
+    // Only what names this folder: the record, entries and rule of another install are its own.
+    if (m_registered && KeyExists(kProductRegKey))
+        m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kProductRegKey);
+    if (m_uninstallEntryNamesThis && KeyExists(kUninstallRegKey))
+        m_remaining.push_back(std::wstring(L"HKEY_LOCAL_MACHINE\\") + kUninstallRegKey);
+    for (const std::wstring& entry : EntryPaths())
+        if (Exists(entry) && EntryNamesFolder(entry, m_strInstallDir))
             m_remaining.push_back(entry);
     for (const std::wstring& rule : {m_strAppName, std::wstring(kOlderRuleName)})
-        if (platform::FirewallStore::Find(rule, nullptr))
+        if (RuleNamesFolder(rule, m_strInstallDir))
             m_remaining.push_back(rule);
     if (!m_linkedInstallDir.empty())
         m_remaining.push_back(m_linkedInstallDir);
+    else if (!OwnsInstallDir())
+        m_remaining.push_back(m_strInstallDir);
     if (OwnsInstallDir())
         CollectRemainingFiles();
     for (const std::wstring& item : m_remaining)
@@ -482,6 +533,8 @@ std::wstring CUninstMgr::LastRecordText() const
         return L"卸载完成";
     if (!m_linkedInstallDir.empty())
         return L"卸载未完成，安装目录是链接，未删除其中的文件：" + m_linkedInstallDir;
+    if (!OwnsInstallDir())
+        return L"卸载未完成，此文件夹中没有安装的程序：" + m_strInstallDir;
     std::wstring text = L"卸载未完成，未能删除 " + m_remaining.front();
     if (m_remaining.size() > kNamedRemains)
         text += L" 等 " + std::to_wstring(m_remaining.size()) + L" 项";

@@ -6,6 +6,7 @@
 
 #include "common/base/WorkerThread.h"
 #include "common/install/InstallManifest.h"
+#include "common/install/UpdateJournal.h"
 
 #include "platform/Win32.h"
 
@@ -43,7 +44,8 @@ public:
     bool BeginUnInstallThread();
     bool IsRunning() const { return m_running.load(); }
     // Whether the files were the product's to remove (the folder is the registered install
-    // holding Pictavo); known once the worker has started.
+    // holding Pictavo, or an install of its own by its manifest); known once the worker has
+    // started.
     bool OwnsInstallDir() const { return m_ownsInstallDir.load(); }
     // What could not be removed, once the worker has ended.
     const std::vector<std::wstring>& Remaining() const { return m_remaining; }
@@ -64,9 +66,13 @@ public:
     // The display name to build entry and menu folder names from: the registered appname when
     // it is a plain file name, else the product's default name.
     static std::wstring EntryName();
+    // How long an update being applied to the folder is waited for before nothing is removed.
+    void SetApplyWait(unsigned ms) { m_applyWaitMs = ms; }
 
 private:
     void ReadInstallRecord();
+    static bool IsOwnInstall(const std::wstring& folder);
+    std::vector<std::wstring> EntryPaths() const;
     void UseReleaseLayout();
     void StopPrograms();
     // Removes a file the manifest or the product names, never through a linked folder.
@@ -89,6 +95,11 @@ private:
     std::wstring m_strAppName;
     std::wstring m_ownProgram;
     std::atomic<bool> m_ownsInstallDir{false};
+    // The registry record names this folder: its keys are this install's to remove.
+    bool m_registered = false;
+    // The uninstall entry names this folder's uninstaller (also when the record was lost).
+    bool m_uninstallEntryNamesThis = false;
+    unsigned m_applyWaitMs = 120000;
     // The folders above the install folder that the setup made, outermost first.
     std::vector<std::wstring> m_createdAbove;
     std::wstring m_madeOutputFolder;

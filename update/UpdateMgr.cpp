@@ -105,7 +105,7 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
         return KeepPackage(L"stopped before the update began");
     // Held while the programs are stopped and the package applied: a Pictavo started meanwhile
     // must not stop this updater.
-    CApplyLock applying;
+    CApplyLock applying(m_strMainExePath);
     StopProductPrograms(m_strMainExePath);
     if (param == nullptr)
     {

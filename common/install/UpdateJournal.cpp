@@ -1,6 +1,7 @@
 #include "common/install/UpdateJournal.h"
 
 #include "common/base/Log.h"
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "common/install/InstallFolder.h"
 #include "common/install/OwnFile.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -230,13 +232,18 @@ CUpdateJournal::Outcome CUpdateJournal::RecoverAndLog(const wchar_t* caller)
 
 void CUpdateJournal::Checkpoint()
 {
-    static const long killAt = [] {
-        const char* value = std::getenv("PICTAVO_TEST_KILL_AT");
+    static const auto point = [](const char* name) {
+        const char* value = std::getenv(name);
         return value != nullptr ? std::atol(value) : 0L;
-    }();
+    };
+    static const long killAt = point("PICTAVO_TEST_KILL_AT");
+    static const long stopAt = point("PICTAVO_TEST_STOP_AT");
     static std::atomic<long> passed{0};
-    if (killAt > 0 && ++passed == killAt)
+    const long step = ++passed;
+    if (killAt > 0 && step == killAt)
         ::raise(SIGKILL);
+    if (stopAt > 0 && step == stopAt)
+        ::raise(SIGSTOP);
 }
 
 bool CUpdateJournal::Load()
@@ -312,16 +319,59 @@ bool CUpdateJournal::WriteState(const char* state)
     return true;
 }
 
-bool IsUpdateApplying()
+namespace
+{
+// One lock file per install folder; the platform turns any name into a safe file name.
+std::wstring ApplyMutexName(const std::wstring& installDir)
+{
+    const std::wstring real = RealPath(installDir);
+    return std::wstring(kApplyMutex) + L"-" + (real.empty() ? installDir : real);
+}
+} // namespace
+
+bool IsUpdateApplying(const std::wstring& installDir)
 {
     ::SetLastError(ERROR_SUCCESS);
-    const platform::UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, kApplyMutex));
+    const platform::UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, ApplyMutexName(installDir).c_str()));
     return ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-CApplyLock::CApplyLock()
+CApplyLock::CApplyLock(const std::wstring& installDir)
+    : m_installDir(installDir), m_name(ApplyMutexName(installDir))
+{
+    Take();
+}
+
+bool CApplyLock::Take()
 {
     ::SetLastError(ERROR_SUCCESS);
-    m_hMutex.reset(::CreateMutexW(nullptr, TRUE, kApplyMutex));
+    m_hMutex.reset(::CreateMutexW(nullptr, TRUE, m_name.c_str()));
     m_held = m_hMutex && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    if (!m_held)
+        m_hMutex.reset();
+    return m_held;
+}
+
+bool CApplyLock::WaitHeld(unsigned timeoutMs)
+{
+    constexpr unsigned kRetryMs = 100;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_held && !Take() && std::chrono::steady_clock::now() < end)
+        ::Sleep(kRetryMs);
+    return m_held;
+}
+
+bool CApplyLock::WaitAndRecover(unsigned timeoutMs, const wchar_t* caller)
+{
+    if (!m_held)
+    {
+        LOG_INFO(caller, L"an update is being applied to [%s]; waiting", m_installDir.c_str());
+        if (!WaitHeld(timeoutMs))
+        {
+            LOG_ERROR(caller, L"the update being applied to [%s] did not end in time", m_installDir.c_str());
+            return false;
+        }
+    }
+    CUpdateJournal(m_installDir).RecoverAndLog(caller);
+    return true;
 }

@@ -57,8 +57,9 @@ public:
     Outcome RecoverAndLog(const wchar_t* caller);
 
     // Test-only: PICTAVO_TEST_KILL_AT=n ends the process with SIGKILL at the n-th step of an
-    // apply, so that a test can cut an update off at every point. Each step between two
-    // changes of the install folder calls this.
+    // apply, so that a test can cut an update off at every point; PICTAVO_TEST_STOP_AT=n stops
+    // it there with SIGSTOP, so that a test can act while an apply is half done. Each step
+    // between two changes of the install folder calls this.
     static void Checkpoint();
 
 private:
@@ -74,18 +75,33 @@ private:
     std::wstring m_versionStr;
 };
 
-// True while an updater holds the apply lock: its programs must not be stopped then.
-bool IsUpdateApplying();
-// Held by the updater from stopping the programs until the package is applied or undone.
+// The apply lock of one install folder, keyed by its real path: held by the updater from
+// stopping the programs until the package is applied or undone, and by the setup and the
+// uninstaller while they change the folder, so that none of the three runs over another. A link
+// to the folder names the same lock.
+//
+// True while another process (or another holder in this one) holds the lock of installDir:
+// its programs must not be stopped then.
+bool IsUpdateApplying(const std::wstring& installDir);
 class CApplyLock
 {
 public:
-    CApplyLock();
+    explicit CApplyLock(const std::wstring& installDir);
     CApplyLock(const CApplyLock&) = delete;
     CApplyLock& operator=(const CApplyLock&) = delete;
     bool Held() const { return m_held; }
+    // Tries again until the lock is held or timeoutMs have passed; true when held.
+    bool WaitHeld(unsigned timeoutMs);
+    // For a setup or an uninstall about to change the folder: waits (bounded, logged for caller)
+    // for an apply in progress to end, then undoes or finishes an update that was cut off, so
+    // that no later start restores old files over what it writes. False when the wait ran out.
+    bool WaitAndRecover(unsigned timeoutMs, const wchar_t* caller);
 
 private:
+    bool Take();
+
+    std::wstring m_installDir;
+    std::wstring m_name;
     platform::UniqueHandle m_hMutex;
     bool m_held = false;
 };

@@ -1,22 +1,28 @@
 // The real PictavoSetup from an installed release layout (cmake --install) into the test's
 // HOME, over an earlier install whose program is still running: the four pages, the overwrite
 // question, the installed files, manifest, entries and registry values, and the installed
-// Pictavo started from the finish page.
+// Pictavo started from the finish page. A record that cannot be written is a failed step, and
+// what was copied is then removed by its own Uninst. A setup over a folder to which the updater
+// is applying a package waits for the whole new version and then installs over it.
 #include "tests/e2e/ReleaseDisplayTest.h"
 #include "tests/e2e/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/RegSettings.h"
+#include "tests/support/ApplyRun.h"
+#include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
 #include "platform/Firewall.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace e2e;
@@ -31,11 +37,37 @@ constexpr int kExtendX = 560, kExtendY = 363;
 constexpr int kBackX = 50, kBackY = 35;
 constexpr int kStartX = 320, kStartY = 304;
 constexpr int kCloseX = 614, kCloseY = 21;
+// The uninstaller's "直接卸载" and "卸载完成" (its 640 x 400 layout).
+constexpr int kUninstallX = 152, kUninstallY = 352;
+constexpr int kOverX = 320, kOverY = 352;
+
+// A blue button where the page before had white: COLORREF is 0x00BBGGRR.
+bool IsBlue(COLORREF pixel)
+{
+    return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
+}
 
 class SetupE2eTest : public ReleaseDisplayTest
 {
 protected:
     SetupE2eTest() : ReleaseDisplayTest("e2e-setup") {}
+
+    // The release's setup started from its folder, then its install button clicked until a box
+    // asks or tells something; the box is answered at offsetX from its middle ("是" +70, "否"
+    // -70, "确定" 0) and gone.
+    void InstallAndAnswer(int offsetX, const char* what)
+    {
+        XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
+        m_setup = FindWindow("^Pictavo安装程序$");
+        ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
+        ASSERT_TRUE(
+            ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
+        const std::string box = FindWindow("^提示$", 10000);
+        ASSERT_FALSE(box.empty()) << what;
+        const auto [width, height] = Size(box);
+        Click(box, width / 2 + offsetX, height - 60);
+        ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
+    }
 };
 } // namespace
 
@@ -85,13 +117,7 @@ TEST_F(SetupE2eTest, InstallsOverARunningEarlierInstallAndStartsPictavo)
     XServer::Run("xdotool windowfocus --sync " + m_setup + " key alt+F4");
 
     // The finish page's button is blue where the progress page is white.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
-            // COLORREF is 0x00BBGGRR.
-            return pixel != Screenshot::kNone && ((pixel >> 16) & 0xFF) > 150 && (pixel & 0xFF) < 130;
-        },
-        20000))
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_setup, kStartX, kStartY + 15)); }, 20000))
         << "the finish page did not come";
     Shoot(m_setup, "setup-finish");
 
@@ -194,15 +220,9 @@ TEST_F(SetupE2eTest, FailedCopyIsShownAndNeverFinishes)
     if (IsSkipped())
         return;
     fs::remove_all(m_dist + "/PictavoInstaller");
-    XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >'" + (m_dir / "setup.out") + "' 2>&1 &");
-    m_setup = FindWindow("^Pictavo安装程序$");
-    ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
-    ASSERT_TRUE(ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
-    const std::string message = FindWindow("^提示$", 10000);
-    ASSERT_FALSE(message.empty()) << "the failure was not shown";
-    const auto [width, height] = Size(message);
-    Click(message, width / 2, height - 60); // "确定"
-    ASSERT_TRUE(WaitUntil([&] { return FindWindow("^提示$", 200).empty(); }, 5000));
+    InstallAndAnswer(0, "the failure was not shown"); // "确定"
+    if (HasFatalFailure())
+        return;
     const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
     EXPECT_TRUE(pixel != Screenshot::kNone && (pixel & 0xFF) > 200) << "the finish page came after a failure";
     EXPECT_TRUE(ProductValue(L"installDir").empty());
@@ -211,4 +231,89 @@ TEST_F(SetupE2eTest, FailedCopyIsShownAndNeverFinishes)
     EXPECT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000))
         << "close refused";
     m_setup.clear();
+}
+
+// The registry store cannot be written (a FIFO in place of its file): the failed step is shown in
+// a message box and never followed by the finish page, and the folder's own Uninst removes what
+// was copied, by its manifest.
+TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemovable)
+{
+    if (IsSkipped())
+        return;
+    const std::string hive = platform::RegistryStoreFolder() + "/HKEY_LOCAL_MACHINE.reg";
+    fs::create_directories(fs::path(hive).parent_path());
+    ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0);
+    const std::string installDir = m_home + "/.local/opt/Pictavo";
+    InstallAndAnswer(0, "the failure was not shown"); // "确定"
+    if (HasFatalFailure())
+        return;
+    const std::string log = testsupport::ReadFile(std::string(std::getenv("TMPDIR")) + "Pictavo/install.log");
+    EXPECT_NE(log.find("the registry values were not written"), std::string::npos) << log;
+    const COLORREF pixel = PixelAt(m_setup, kStartX, kStartY + 15);
+    EXPECT_TRUE(pixel != Screenshot::kNone && (pixel & 0xFF) > 200) << "the finish page came after a failure";
+    EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+    Click(m_setup, kCloseX, kCloseY);
+    ASSERT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000))
+        << "close refused";
+    m_setup.clear();
+
+    CInstallManifest manifest;
+    ASSERT_TRUE(manifest.Load(testsupport::Wide(installDir)));
+    ASSERT_TRUE(fs::exists(installDir + "/Uninst"));
+    XServer::Run("'" + installDir + "/Uninst' >'" + (m_dir / "uninst.out") + "' 2>&1 &");
+    const std::string uninst = FindWindow("^Pictavo卸载程序$");
+    ASSERT_FALSE(uninst.empty()) << testsupport::ReadFile(m_dir / "uninst.out");
+    Click(uninst, kUninstallX, kUninstallY);
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(uninst, kOverX, kOverY + 12)); }, 15000))
+        << "the goodbye page did not come";
+    Click(uninst, kOverX, kOverY);
+    EXPECT_TRUE(
+        WaitUntil([&] { return RunningFrom(installDir + "/Uninst") == 0 && !fs::exists(installDir); }, 10000))
+        << "the copied files stayed";
+}
+
+// The real updater applies a package to the registered install and is stopped (SIGSTOP) in the
+// middle of moving its files; the real setup is asked to install over it meanwhile. It waits on
+// its progress page without copying, and once the updater has finished it installs over the
+// whole new version: its own files everywhere it copies, the package's other files kept, and
+// nothing of the apply left for a later start to undo.
+TEST_F(SetupE2eTest, ASetupDuringAnApplyWaitsForItAndMixesNoVersions)
+{
+    if (IsSkipped())
+        return;
+    // The payload's Pictavo is a text here: whichever Pictavo the updater starts when it is
+    // done does not run, so it cannot hold a file the setup copies.
+    testsupport::WriteFile(m_dist + "/PictavoInstaller/Pictavo", "the setup's main program");
+    const std::string install = m_home + "/.local/opt/Pictavo";
+    updatekit::MakeInstall(install, "1.0.0.0", "", true);
+    updatekit::ApplyRun apply(install, m_dir / "work");
+    ASSERT_TRUE(apply.Start("PICTAVO_TEST_STOP_AT=4"));
+    ASSERT_TRUE(WaitUntil([&] { return apply.Stopped(); }, 20000))
+        << "the updater never reached the middle of its apply";
+    const std::string halfway = updatekit::Signature(install + "/Pictavo");
+
+    InstallAndAnswer(70, "no overwrite question"); // "是"
+    if (HasFatalFailure())
+        return;
+    const std::string log = std::string(std::getenv("TMPDIR")) + "Pictavo/install.log";
+    // It waits, or (what must not happen) copies under the updater's hands.
+    const auto waiting = [&] {
+        return testsupport::ReadFile(log).find("an update is being applied") != std::string::npos;
+    };
+    EXPECT_TRUE(
+        WaitUntil([&] { return waiting() || updatekit::Signature(install + "/Pictavo") != halfway; }, 10000));
+    EXPECT_TRUE(waiting()) << testsupport::ReadFile(log);
+    EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), halfway) << "copied while the update was applied";
+    EXPECT_TRUE(apply.Stopped()) << "the updater was ended in its apply";
+
+    apply.Resume();
+    EXPECT_EQ(apply.End(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_setup, kStartX, kStartY + 15)); }, 30000))
+        << "the finish page did not come: " << testsupport::ReadFile(log);
+    EXPECT_EQ(testsupport::ReadFile(install + "/Pictavo"), "the setup's main program");
+    EXPECT_EQ(updatekit::Signature(install + "/Update"),
+              updatekit::Signature(m_dist + "/PictavoInstaller/Update"));
+    EXPECT_EQ(testsupport::ReadFile(install + "/help.txt"), "help of 2.0.0.0\n") << "the update was undone";
+    EXPECT_FALSE(fs::exists(install + "/UpdatePackage")) << "the apply left its files";
+    EXPECT_EQ(ProductValue(L"version_str"), L"1.0.0.0");
 }

@@ -4,12 +4,16 @@
 // forward, the closes refused while the removal runs, the seven steps up to the goodbye page,
 // the report to a server of the test's own, and the uninstaller gone with its folder once the
 // user leaves. HOME is then compared file by file with HOME before the install, and nothing of
-// the Pictavo it stopped is left in the runtime and temporary folders.
+// the Pictavo it stopped is left in the runtime and temporary folders. A copied install folder
+// and an earlier install in another folder remove only themselves with their own Uninst, and an
+// uninstall started while the updater applies a package waits for the whole new version.
 #include "tests/e2e/ReleaseDisplayTest.h"
 #include "tests/e2e/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/RegSettings.h"
+#include "tests/support/ApplyRun.h"
+#include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 
 #include "platform/Firewall.h"
@@ -33,6 +37,9 @@ constexpr int kSetupCloseX = 614, kSetupCloseY = 21;
 constexpr int kUninstallX = 152, kUninstallY = 352;
 constexpr int kOverX = 320, kOverY = 352;
 constexpr int kCloseX = 620, kCloseY = 20;
+// The setup's folder bar: its toggle, and the folder's edit field once it is shown.
+constexpr int kExtendX = 560, kExtendY = 363;
+constexpr int kPathX = 249, kPathY = 420;
 // Pictavo's add-file and start buttons (the main skin's 1000 x 640 layout).
 constexpr int kAddFileX = 75, kAddFileY = 137;
 constexpr int kStartX = 889, kStartY = 591;
@@ -92,6 +99,75 @@ protected:
         m_setup.clear();
     }
 
+    // Both reports go to statistics, which refuses them.
+    void ReportTo(const httptest::LocalHttpServer& statistics, const std::string& more = "")
+    {
+        testsupport::WriteFile(m_dist + "/PictavoInstaller/config.ini",
+                               "[Config]\ninstall_statistics_url=" + statistics.Url("/missing") +
+                                   "\nuninstall_statistics_url=" + statistics.Url("/missing") + "\n" + more);
+    }
+
+    // The setup installs into the folder typed under "自定义安装" (the product folder is added),
+    // and "是" answers that an install exists already.
+    void InstallElsewhereWithSetup(const std::string& typed, const std::string& installDir)
+    {
+        XServer::Run("cd '" + m_dist + "' && ./PictavoSetup >>'" + (m_dir / "setup.out") + "' 2>&1 &");
+        m_setup = FindWindow("^Pictavo安装程序$");
+        ASSERT_FALSE(m_setup.empty()) << testsupport::ReadFile(m_dir / "setup.out");
+        ASSERT_TRUE(ClickUntil(m_setup, kExtendX, kExtendY, [&] { return Size(m_setup).second == 440; }));
+        XServer::Run("xdotool mousemove --window " + m_setup + " " + std::to_string(kPathX) + " " +
+                     std::to_string(kPathY) + " click --repeat 2 --delay 100 1 sleep 0.2 type --delay 5 '" +
+                     typed + "'");
+        ASSERT_TRUE(
+            ClickUntil(m_setup, kInstallX, kInstallY, [] { return !FindWindow("^提示$", 0).empty(); }));
+        const std::string question = FindWindow("^提示$", 10000);
+        ASSERT_FALSE(question.empty()) << "no question about the earlier install";
+        const auto [width, height] = Size(question);
+        Click(question, width / 2 + 70, height - 60); // "是"
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return IsBlue(PixelAt(m_setup, kInstallX - 20, kInstallY + 15)) &&
+                       fs::exists(installDir + "/Uninst");
+            },
+            20000))
+            << "the setup did not finish in " << installDir;
+        Click(m_setup, kSetupCloseX, kSetupCloseY);
+        ASSERT_TRUE(WaitUntil([&] { return RunningFrom(m_dist + "/PictavoSetup") == 0; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(m_setup); }, 10000));
+        m_setup.clear();
+    }
+
+    // The folder's own Uninst by clicks: "直接卸载", the goodbye page, "卸载完成"; then the
+    // uninstaller is gone with its folder.
+    void UninstallByClicks(const std::string& folder)
+    {
+        const std::string uninst = folder + "/Uninst";
+        XServer::Run("PICTAVO_DEBUG=1 '" + uninst + "' >>'" + (m_dir / "uninst.out") + "' 2>&1 &");
+        m_uninst = FindWindow("^Pictavo卸载程序$");
+        ASSERT_FALSE(m_uninst.empty()) << testsupport::ReadFile(m_dir / "uninst.out");
+        Click(m_uninst, kUninstallX, kUninstallY);
+        ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_uninst, kOverX, kOverY + 12)); }, 15000))
+            << "the goodbye page did not come for " << folder;
+        Click(m_uninst, kOverX, kOverY);
+        ASSERT_TRUE(WaitUntil([&] { return RunningFrom(uninst) == 0 && !fs::exists(folder); }, 10000))
+            << "the uninstaller and its folder stayed: " << folder;
+        ASSERT_TRUE(WaitUntil([&] { return IsGone(m_uninst); }, 10000));
+        m_uninst.clear();
+    }
+
+    // The record, the menu entries and the rule name folder, whose Pictavo is there.
+    void ExpectRegistered(const std::string& folder)
+    {
+        EXPECT_TRUE(fs::exists(folder + "/Pictavo"));
+        EXPECT_EQ(ProductValue(L"installDir"), testsupport::Wide(folder));
+        EXPECT_NE(testsupport::ReadFile(m_home + "/.local/share/applications/Pictavo/卸载 Pictavo.desktop")
+                      .find(folder + "/Uninst"),
+                  std::string::npos);
+        platform::FirewallRule rule;
+        EXPECT_TRUE(platform::FirewallStore::Find(L"Pictavo", &rule));
+        EXPECT_EQ(rule.application, testsupport::Wide(folder + "/Pictavo"));
+    }
+
     // The installed Pictavo converts picture into its default output folder, which it makes at
     // its first start; then the user takes the result away. The Pictavo runs on; its pid.
     std::string ConvertWithPictavo(const std::string& installDir, const std::string& picture)
@@ -141,11 +217,7 @@ TEST_F(UninstE2eTest, RemovesTheInstallByClicksAndLeavesHomeAsItWas)
         return;
     httptest::LocalHttpServer statistics;
     ASSERT_TRUE(statistics.ok());
-    // Both reports are refused by the server.
-    testsupport::WriteFile(m_dist + "/PictavoInstaller/config.ini",
-                           "[Config]\ninstall_statistics_url=" + statistics.Url("/missing") +
-                               "\nuninstall_statistics_url=" + statistics.Url("/missing") +
-                               "\nversion_url=" + statistics.Url("/none") + "\n");
+    ReportTo(statistics, "version_url=" + statistics.Url("/none") + "\n");
     // The menu entries go where the desktop looks for them: here not the default folder.
     ::setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
     fs::create_directories(m_home + "/Documents");
@@ -227,11 +299,11 @@ TEST_F(UninstE2eTest, RemovesTheInstallByClicksAndLeavesHomeAsItWas)
     EXPECT_TRUE(ProductValue(L"installDir").empty());
     EXPECT_FALSE(CRegSettings(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, false).IsOpen());
     EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
-    // Nothing of the product is left in HOME: only the empty standard folders that the setup
-    // made for its programs and its menu entries, and the desktop's own list of the files the
-    // user picked in a file dialog.
+    // Nothing of the product is left in HOME: only the empty applications folder that the menu
+    // entries were made in, and the desktop's own list of the files the user picked in a file
+    // dialog. The folders the setup made for its programs (~/.local/opt) go when empty.
     const auto after = Snapshot(m_home);
-    const std::set<std::string> standardFolders = {".local", ".local/opt", "data", "data/applications"};
+    const std::set<std::string> standardFolders = {"data", "data/applications"};
     for (const auto& [path, what] : after)
     {
         const auto earlier = before.find(path);
@@ -243,4 +315,112 @@ TEST_F(UninstE2eTest, RemovesTheInstallByClicksAndLeavesHomeAsItWas)
     }
     for (const auto& [path, what] : before)
         EXPECT_TRUE(after.count(path) != 0) << "removed: " << path;
+}
+
+// A copy of the install folder and an earlier install in another folder each remove only
+// themselves with their own Uninst, by clicks, and say "卸载完成" only then: the registered
+// install keeps its files, record, entries and rule, and its own Uninst removes it at the end.
+TEST_F(UninstE2eTest, ACopyAndAnEarlierInstallRemoveOnlyThemselvesAndTheRegisteredOneStaysRemovable)
+{
+    if (IsSkipped())
+        return;
+    httptest::LocalHttpServer statistics;
+    ASSERT_TRUE(statistics.ok());
+    ReportTo(statistics);
+    const auto before = Snapshot(m_home);
+    const std::string first = m_home + "/.local/opt/Pictavo";
+    InstallWithSetup(first, statistics);
+    if (HasFatalFailure())
+        return;
+
+    const std::string copy = m_home + "/PictavoCopy";
+    fs::copy(first, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    UninstallByClicks(copy);
+    if (HasFatalFailure())
+        return;
+    ExpectRegistered(first);
+
+    const std::string second = m_home + "/apps/Pictavo";
+    InstallElsewhereWithSetup(m_home + "/apps", second);
+    if (HasFatalFailure())
+        return;
+    ExpectRegistered(second);
+    EXPECT_TRUE(fs::exists(first + "/Uninst"));
+    UninstallByClicks(first);
+    if (HasFatalFailure())
+        return;
+    ExpectRegistered(second);
+
+    UninstallByClicks(second);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(ProductValue(L"installDir").empty());
+    EXPECT_FALSE(CRegSettings(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, false).IsOpen());
+    EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+    // Of HOME only empty folders are left: those of the menu, and the programs folder the first
+    // setup made, whose record the second setup replaced.
+    const std::set<std::string> emptyFolders = {".local", ".local/opt", ".local/share",
+                                                ".local/share/applications"};
+    for (const auto& [path, what] : Snapshot(m_home))
+    {
+        const auto earlier = before.find(path);
+        if (earlier == before.end() && what == "d" && emptyFolders.count(path) != 0)
+            continue;
+        EXPECT_TRUE(earlier != before.end() && earlier->second == what) << "left behind or changed: " << path;
+    }
+}
+
+// The real updater applies a package of a few hundred files to the registered install and is
+// stopped (SIGSTOP) in the middle of moving them; the real Uninst is started and confirmed
+// meanwhile. It waits on its progress page without touching the folder, and once the updater
+// has finished it removes the whole new version: no file of the package is left.
+TEST_F(UninstE2eTest, AnUninstallDuringAnApplyWaitsForItAndLeavesNoFileOfThePackage)
+{
+    if (IsSkipped())
+        return;
+    const std::string install = m_home + "/.local/opt/Pictavo";
+    updatekit::MakeInstall(install, "1.0.0.0", "", true);
+    fs::copy_file(m_dist + "/PictavoInstaller/Uninst", install + "/Uninst");
+    std::vector<std::string> added;
+    for (int i = 0; i < 300; ++i)
+        added.push_back("docs/more/page" + std::to_string(i) + ".txt");
+    updatekit::ApplyRun apply(install, m_dir / "work", added);
+    ASSERT_TRUE(apply.Start("PICTAVO_TEST_STOP_AT=20"));
+    ASSERT_TRUE(WaitUntil([&] { return apply.Stopped(); }, 20000))
+        << "the updater never reached the middle of its apply";
+    const int movedBefore =
+        static_cast<int>(std::count_if(added.begin(), added.end(), [&](const std::string& file) {
+            return fs::exists(install + "/" + file);
+        }));
+    EXPECT_LT(movedBefore, static_cast<int>(added.size())) << "the apply was not cut in its middle";
+
+    const std::string output = m_dir / "uninst.out";
+    XServer::Run("PICTAVO_DEBUG=1 '" + install + "/Uninst' >'" + output + "' 2>&1 &");
+    m_uninst = FindWindow("^Pictavo卸载程序$");
+    ASSERT_FALSE(m_uninst.empty()) << testsupport::ReadFile(output);
+    Click(m_uninst, kUninstallX, kUninstallY);
+    // It waits, or (what must not happen) removes the files under the updater's hands.
+    const auto waiting = [&] {
+        return testsupport::ReadFile(output).find("an update is being applied") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return waiting() || !fs::exists(install + "/Pictavo"); }, 10000));
+    EXPECT_TRUE(waiting()) << testsupport::ReadFile(output);
+    EXPECT_TRUE(apply.Stopped()) << "the updater was ended in its apply";
+    EXPECT_TRUE(fs::exists(install + "/Pictavo")) << "removed while the update was applied";
+    EXPECT_TRUE(fs::exists(install + "/install.manifest"));
+
+    apply.Resume();
+    EXPECT_EQ(apply.End(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_uninst, kOverX, kOverY + 12)); }, 30000))
+        << "the goodbye page did not come: " << testsupport::ReadFile(output);
+    Click(m_uninst, kOverX, kOverY);
+    EXPECT_TRUE(
+        WaitUntil([&] { return RunningFrom(install + "/Uninst") == 0 && !fs::exists(install); }, 10000))
+        << "left in the install folder: "
+        << (fs::exists(install) ? std::to_string(std::distance(fs::recursive_directory_iterator(install),
+                                                               fs::recursive_directory_iterator()))
+                                : std::string("nothing"))
+        << " entries";
+    m_uninst.clear();
+    EXPECT_TRUE(ProductValue(L"installDir").empty());
 }

@@ -151,7 +151,7 @@ TEST_F(HandOverTest, WinMainsRoadHandsOverOnceFallsBackToANormalStartAndNeverLoo
     WritePackage(200);
     {
         // While an updater applies a package, a new start leaves it alone and simply ends.
-        CApplyLock applying;
+        CApplyLock applying(testsupport::Wide(m_exeDir));
         ASSERT_TRUE(applying.Held());
         fs::remove_all(TempFolder());
         EXPECT_TRUE(RunUpdateHandOver(&check, testsupport::Wide(m_exeDir), true, &startCheck));

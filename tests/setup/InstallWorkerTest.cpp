@@ -1,7 +1,8 @@
 // The install worker on real folders: the payload copied over an earlier install, the
 // records it posts, the machine id, the registry values, the manifest, the firewall rule and
-// the menu entries; a failed copy; a close during the copy; and the product's own running
-// programs stopped while an unrelated one of the same name runs on.
+// the menu entries; a failed copy; a close during the copy; a record or rule that cannot be
+// written; the user's settings carried into a second install elsewhere; and the product's own
+// running programs stopped while an unrelated one of the same name runs on.
 #include "common/base/ProcessHelper.h"
 #include "common/install/CreatedFolders.h"
 #include "common/install/InstallManifest.h"
@@ -10,6 +11,7 @@
 
 #include "platform/DesktopEntry.h"
 #include "platform/Firewall.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 #include <csignal>
 #include <cwctype>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace setuptest;
@@ -200,4 +204,76 @@ TEST(InstallWorker, MissingLibraryFailsTheInstall)
                   {{5, L""}, {20, L"拷贝文件完成"}, {20, L"机器码生成完成"}, {30, L"拷贝依赖文件失败"}}, 3);
     EXPECT_TRUE(ProductValue(L"installDir").empty());
     EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+}
+
+// The record's or the rule's store cannot be written (a FIFO, a folder or a link in place of its
+// file): the step fails as a failed copy does, never with "安装完成", and what was copied stays
+// listed in its manifest beside its uninstaller.
+TEST(InstallWorker, AnUnwritableRecordOrRuleStoreFailsTheInstallAndTheCopyStaysRemovable)
+{
+    const std::vector<std::pair<int, std::wstring>> copied = {{5, L""},
+                                                              {20, L"拷贝文件完成"},
+                                                              {20, L"机器码生成完成"},
+                                                              {30, L"拷贝依赖文件完成"},
+                                                              {90, L"安装完成初始化"}};
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> damages = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { fs::create_directories(path + "/inside"); }},
+        {"link", [](const std::string& path) { fs::create_symlink("/dev/null", path); }},
+    };
+    for (const bool registry : {true, false})
+        for (const auto& [name, damage] : damages)
+        {
+            SCOPED_TRACE(std::string(registry ? "registry " : "rule store ") + name);
+            SetupFolder setup(kPayload);
+            TempDir install("Pictavo");
+            const std::string store = registry ? platform::RegistryStoreFolder() + "/HKEY_LOCAL_MACHINE.reg"
+                                               : platform::FirewallStore::FilePath();
+            fs::create_directories(fs::path(store).parent_path());
+            damage(store);
+            CInstallMgr worker;
+            auto expected = copied;
+            expected.emplace_back(90, registry ? L"写入注册表失败" : L"添加防火墙规则失败");
+            ExpectRecords(RunInstall(worker, install.path()), expected, 5);
+            CInstallManifest manifest;
+            ASSERT_TRUE(manifest.Load(install.wpath()));
+            for (const wchar_t* file : {L"Pictavo", L"Uninst", L"libDuiLib.so"})
+                EXPECT_NE(std::find(manifest.Files().begin(), manifest.Files().end(), file),
+                          manifest.Files().end());
+            EXPECT_EQ(ReadFile(install / "Uninst"), "uninstaller");
+            const std::string menu = std::string(std::getenv("HOME")) + "/.local/share/applications/Pictavo";
+            EXPECT_FALSE(fs::exists(menu)) << "entries for an install that failed";
+        }
+}
+
+// A second install into another folder: the user's settings of the first come with it, as over
+// an earlier install in the same folder, and the record then names the second.
+TEST(InstallWorker, ASecondInstallElsewhereKeepsTheUsersSettingsOfTheFirst)
+{
+    SetupFolder setup(kPayload);
+    TempDir first("first");
+    TempDir second("second");
+    CInstallMgr firstWorker;
+    ExpectRecords(RunInstall(firstWorker, first.path()), {{5, L""},
+                                                          {20, L"拷贝文件完成"},
+                                                          {20, L"机器码生成完成"},
+                                                          {30, L"拷贝依赖文件完成"},
+                                                          {90, L"安装完成初始化"},
+                                                          {100, L"安装完成"}});
+    const std::string firstIni = first / "config.ini";
+    WritePrivateProfileStringW(L"CONFIG", L"out_dir", L"/home/me/Pictures", Wide(firstIni).c_str());
+    WritePrivateProfileStringW(L"Config", L"key", L"c2VjcmV0", Wide(firstIni).c_str());
+    // A key the second folder already has is its own.
+    testsupport::WriteFile(second / "config.ini", "[CONFIG]\nLogLevel=3\n");
+
+    CInstallMgr secondWorker;
+    const auto records = RunInstall(secondWorker, second.path());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().message, L"安装完成");
+    const std::string ini = second / "config.ini";
+    EXPECT_EQ(IniValue(ini, L"CONFIG", L"out_dir"), L"/home/me/Pictures");
+    EXPECT_EQ(IniValue(ini, L"Config", L"key"), L"c2VjcmV0");
+    EXPECT_EQ(IniValue(ini, L"CONFIG", L"LogLevel"), L"3");
+    EXPECT_EQ(ProductValue(L"installDir"), second.wpath());
+    EXPECT_EQ(IniValue(firstIni, L"CONFIG", L"out_dir"), L"/home/me/Pictures") << "the first install changed";
 }

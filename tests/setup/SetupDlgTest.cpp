@@ -184,6 +184,25 @@ TEST(SetupDlg, TypedFoldersGetTheProductFolderAndNoRemovesOnlyWhatTheSetupMade)
 
 TEST(SetupDlg, AnInstallRecordsEveryFolderItMadeDeepestLast)
 {
+    // The proposed programs folder is made only when the install starts: a setup closed before
+    // leaves none, and one that installs records each folder it made, the outermost first.
+    {
+        setuptest::SetupFolder fresh({});
+        const std::string home = std::getenv("HOME");
+        CSetupDlg* dlg = Open();
+        const std::string proposed = home + "/.local/opt/Pictavo";
+        EXPECT_EQ(EditText(dlg), Wide(proposed));
+        EXPECT_FALSE(fs::exists(home + "/.local")) << "made before the install";
+        EXPECT_TRUE(CloseAndWait(dlg->GetHWND()));
+        EXPECT_FALSE(fs::exists(home + "/.local")) << "left by a setup that installed nothing";
+        dlg = Open();
+        ASSERT_TRUE(ClickControl(dlg, L"btnInstall"));
+        ASSERT_TRUE(PumpUntil([&] { return Page(dlg) == 3; }, 20000)) << "no finish page";
+        EXPECT_EQ(
+            ReadCreatedFolders(Wide(proposed)),
+            (std::vector<std::wstring>{Wide(home + "/.local"), Wide(home + "/.local/opt"), Wide(proposed)}));
+        EXPECT_TRUE(CloseAndWait(dlg->GetHWND()));
+    }
     setuptest::SetupFolder setup({});
     const std::string home = std::getenv("HOME");
     CSetupDlg* dlg = Open();

@@ -3,8 +3,9 @@
 // installed and product-made files) while a same-named program elsewhere runs on; the driver
 // step's log line, the runtime entries and temporary folders of the stopped Pictavo and the
 // output folder it made; and what it must never remove: a user's files in an install folder that
-// existed before, files behind a linked folder, everything around a copied uninstaller, and the
-// parent of the menu folder when the registered name is not a plain name.
+// existed before, files behind a linked folder, the registered install's files, record, entries
+// and rule when a copied install removes itself, everything around an uninstaller copied
+// alone, and the parent of the menu folder when the registered name is not a plain name.
 #include "common/install/CreatedFolders.h"
 #include "common/install/FirewallSettings.h"
 #include "common/install/ProductProcesses.h"
@@ -209,38 +210,110 @@ TEST(UninstWorker, KeepsTheUsersFilesOfAFolderThatExistedAndBehindLinks)
     EXPECT_FALSE(KeyExists(kProductRegKey));
 }
 
-TEST(UninstWorker, ACopiedUninstallerRemovesEntriesRuleAndKeysButNoFile)
+// A copied install folder removes its own files by its own manifest and never the record,
+// entries or rule of the registered install, which stays removable; an uninstaller copied alone
+// into a folder of the user's removes nothing and says so instead of claiming success.
+TEST(UninstWorker, ACopyRemovesOnlyItselfAndTheRegisteredInstallStaysRemovable)
 {
     setuptest::SetupFolder setup(Payload());
+    fs::create_directories(Home() + "/Desktop");
     const std::string installDir = Home() + "/.local/opt/Pictavo";
     Install(installDir);
-    // Run from a folder of the user's that even holds a "Pictavo": not the registered install.
+    const std::string copy = Home() + "/PictavoCopy";
+    fs::copy(installDir, copy, fs::copy_options::recursive);
+    Put(copy + "/notes.txt", "the user's");
+    // Run from a folder of the user's that even holds a "Pictavo", but no install of ours.
     testsupport::TempDir downloads("downloads");
     Put(downloads / "Pictavo", "user's file");
     Put(downloads / "config.ini", "user's file");
     Put(downloads / "Uninst", "the copy");
-    // A registered name that is not a plain name: the default name builds the menu folder,
-    // never the applications folder's parent.
-    CRegSettings(HKEY_LOCAL_MACHINE, kProductRegKey, false, true).SetValue(L"appname", L"..");
-    Put(Home() + "/.local/share/user.txt", "kept");
+    const auto registeredIntact = [&] {
+        EXPECT_TRUE(Exists(installDir + "/Pictavo"));
+        EXPECT_EQ(setuptest::ProductValue(L"installDir"), Wide(installDir));
+        EXPECT_TRUE(KeyExists(kUninstallRegKey));
+        EXPECT_TRUE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+        for (const std::string& entry :
+             {Home() + "/Desktop/Pictavo.desktop", MenuFolder() + "/Pictavo.desktop",
+              MenuFolder() + "/卸载 Pictavo.desktop"})
+            EXPECT_NE(ReadFile(entry).find("Path=" + installDir), std::string::npos) << entry;
+    };
+
+    {
+        SCOPED_TRACE("the copy");
+        RecordWindow window;
+        CUninstMgr worker;
+        const auto& records = window.Uninstall(worker, copy);
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records.back().record.status, 0);
+        EXPECT_EQ(records.back().record.text, L"卸载完成");
+        EXPECT_TRUE(worker.OwnsInstallDir());
+        EXPECT_EQ(worker.FoldersToRemove(), std::vector<std::wstring>{Wide(fs::canonical(copy).string())});
+        for (const auto& [file, bytes] : Payload())
+            EXPECT_FALSE(Exists(copy + "/" + file)) << file;
+        EXPECT_FALSE(Exists(copy + "/install.manifest"));
+        EXPECT_EQ(ReadFile(copy + "/notes.txt"), "the user's");
+        registeredIntact();
+    }
+    {
+        SCOPED_TRACE("an uninstaller alone");
+        RecordWindow window;
+        CUninstMgr worker;
+        const auto& records = window.Uninstall(worker, downloads.path());
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records.back().record.status, -1);
+        EXPECT_EQ(records.back().record.text,
+                  L"卸载未完成，此文件夹中没有安装的程序：" + Wide(downloads.path()));
+        EXPECT_FALSE(worker.OwnsInstallDir());
+        EXPECT_TRUE(worker.FoldersToRemove().empty());
+        EXPECT_EQ(ReadFile(downloads / "Pictavo"), "user's file");
+        EXPECT_EQ(ReadFile(downloads / "config.ini"), "user's file");
+        EXPECT_TRUE(Exists(downloads / "Uninst"));
+        registeredIntact();
+    }
+    {
+        SCOPED_TRACE("the registered install");
+        // A registered name that is not a plain name: the default name builds the menu folder,
+        // never the applications folder's parent.
+        CRegSettings(HKEY_LOCAL_MACHINE, kProductRegKey, false, true).SetValue(L"appname", L"..");
+        Put(Home() + "/.local/share/user.txt", "kept");
+        RecordWindow window;
+        CUninstMgr worker;
+        const auto& records = window.Uninstall(worker, installDir);
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records.back().record.status, 0) << Narrow(records.back().record.text);
+        EXPECT_FALSE(Exists(installDir + "/Pictavo"));
+        EXPECT_FALSE(Exists(MenuFolder()));
+        EXPECT_FALSE(Exists(Home() + "/Desktop/Pictavo.desktop"));
+        EXPECT_FALSE(KeyExists(kProductRegKey));
+        EXPECT_FALSE(KeyExists(kUninstallRegKey));
+        EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+        EXPECT_EQ(ReadFile(Home() + "/.local/share/user.txt"), "kept");
+    }
+}
+
+// The record lost (a cleaned state folder): the install still describes itself, and its own
+// uninstaller removes its files and the entries and rule that name its folder.
+TEST(UninstWorker, AnInstallWhoseRecordWasLostIsStillRemovedWhole)
+{
+    setuptest::SetupFolder setup(Payload());
+    fs::create_directories(Home() + "/Desktop");
+    const std::string installDir = Home() + "/.local/opt/Pictavo";
+    Install(installDir);
+    CRegSettings software(HKEY_LOCAL_MACHINE, kSoftwareKey, false, false);
+    ASSERT_EQ(software.RecurseDeleteKey(software.GetKey(), kProductKeyName), 0);
+    ASSERT_FALSE(KeyExists(kProductRegKey));
 
     RecordWindow window;
     CUninstMgr worker;
-    const auto& records = window.Uninstall(worker, downloads.path());
+    const auto& records = window.Uninstall(worker, installDir);
     ASSERT_EQ(records.size(), 7u);
-    EXPECT_EQ(records.back().record.status, 0);
-    EXPECT_FALSE(worker.OwnsInstallDir());
-    EXPECT_TRUE(worker.FoldersToRemove().empty());
-
-    EXPECT_EQ(ReadFile(downloads / "Pictavo"), "user's file");
-    EXPECT_EQ(ReadFile(downloads / "config.ini"), "user's file");
-    EXPECT_TRUE(Exists(downloads / "Uninst"));
-    EXPECT_TRUE(Exists(installDir + "/Pictavo")) << "the registered install is not this folder";
-    EXPECT_EQ(ReadFile(Home() + "/.local/share/user.txt"), "kept");
+    EXPECT_EQ(records.back().record.status, 0) << Narrow(records.back().record.text);
+    for (const auto& [file, bytes] : Payload())
+        EXPECT_FALSE(Exists(installDir + "/" + file)) << file;
     EXPECT_FALSE(Exists(MenuFolder()));
-    EXPECT_FALSE(KeyExists(kProductRegKey));
-    EXPECT_FALSE(KeyExists(kUninstallRegKey));
+    EXPECT_FALSE(Exists(Home() + "/Desktop/Pictavo.desktop"));
     EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
+    EXPECT_FALSE(KeyExists(kUninstallRegKey)) << "the uninstall entry names this folder too";
 }
 
 TEST(UninstWorker, ALastRecordSaysWhatRemainsInsteadOfClaimingSuccess)
