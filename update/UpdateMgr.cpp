@@ -54,6 +54,18 @@ unsigned KeepPackage(const wchar_t* why)
     return 0;
 }
 
+// How long the updater waits for a setup or an uninstall that holds the folder's lock, as they
+// wait for an apply.
+constexpr unsigned kOtherChangeWaitMs = 120000;
+
+// A setup or an uninstall is changing the folder: the package is applied only after it, never
+// over files it is writing or removing.
+bool WaitForOtherChange(CApplyLock& applying)
+{
+    LOG_INFO(L"CUpdateMgr::DownFileThreadProc", L"a setup or an uninstall is changing the folder; waiting");
+    return applying.WaitHeld(kOtherChangeWaitMs);
+}
+
 void Report(int type, int progress, const wchar_t* text, DWORD delayMs)
 {
     UpdateStatusRecord record;
@@ -106,6 +118,11 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
     // Held while the programs are stopped and the package applied: a Pictavo started meanwhile
     // must not stop this updater.
     CApplyLock applying(m_strMainExePath);
+    if (!applying.Held() && !WaitForOtherChange(applying))
+    {
+        Report(UPDATE_STATUS_FAILED, 100, L"解压失败...", 0);
+        return KeepPackage(L"a setup or an uninstall kept changing the folder");
+    }
     StopProductPrograms(m_strMainExePath);
     if (param == nullptr)
     {

@@ -148,3 +148,23 @@ TEST_F(ApplyLockTest, ASetupWaitsForAnApplyAndUndoesACutOffOneBeforeItCopies)
     EXPECT_EQ(updatekit::Signature(again + "/Pictavo"), "12:main program");
     EXPECT_EQ(ReadFile(again + "/help.txt"), "help of 1.0.0.0\n") << "the cut-off update was not undone";
 }
+
+TEST_F(ApplyLockTest, AnUpdaterWaitsForTheSetupOrUninstallThatHoldsTheFolderBeforeItApplies)
+{
+    const std::string install = Prepare("held");
+    const std::string before = updatekit::Signature(install + "/Pictavo");
+    auto holder = std::make_unique<CApplyLock>(Wide(install));
+    ASSERT_TRUE(holder->Held());
+    ASSERT_TRUE(m_apply->Start("PICTAVO_TEST_STOP_AT=0"));
+    const std::string log = std::string(m_root / "held") + "/Pictavo/update.log";
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return ReadFile(log).find("is changing the folder; waiting") != std::string::npos; },
+        std::chrono::seconds(20)))
+        << ReadFile(log);
+    EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), before);
+    EXPECT_FALSE(Exists(install + "/UpdatePackage/journal"));
+    holder.reset();
+    EXPECT_EQ(m_apply->End(), 0);
+    EXPECT_EQ(updatekit::Signature(install + "/Pictavo"), "16:new main program");
+    EXPECT_EQ(ReadFile(install + "/help.txt"), kNewHelp);
+}
