@@ -1,6 +1,7 @@
 #include "ui/ContainerUI.h"
 
 #include "ui/AttributeParse.h"
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 
 #include <algorithm>
@@ -340,18 +341,16 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint)
 
 void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    const CDuiString name(pstrName);
-    if (name == L"inset")
-        SetInset(ParseRect(pstrValue));
-    else if (name == L"childpadding")
-        SetChildPadding(ParseInt(pstrValue));
-    else if (name == L"mousechild")
-        SetMouseChildEnabled(ParseBool(pstrValue));
-    else if (name == L"vscrollbar")
-        EnableScrollBar(ParseBool(pstrValue), m_bHScrollRequested);
-    else if (name == L"hscrollbar")
-        EnableScrollBar(m_bVScrollRequested, ParseBool(pstrValue));
-    else
+    static const AttributeSetter<CContainerUI> kSetters[] = {
+        {L"inset", [](CContainerUI& c, LPCTSTR v) { c.SetInset(ParseRect(v)); }},
+        {L"childpadding", [](CContainerUI& c, LPCTSTR v) { c.SetChildPadding(ParseInt(v)); }},
+        {L"mousechild", [](CContainerUI& c, LPCTSTR v) { c.SetMouseChildEnabled(ParseBool(v)); }},
+        {L"vscrollbar",
+         [](CContainerUI& c, LPCTSTR v) { c.EnableScrollBar(ParseBool(v), c.m_bHScrollRequested); }},
+        {L"hscrollbar",
+         [](CContainerUI& c, LPCTSTR v) { c.EnableScrollBar(c.m_bVScrollRequested, ParseBool(v)); }},
+    };
+    if (!ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 } // namespace DuiLib

@@ -1,6 +1,7 @@
 #include "ui/RichEditUI.h"
 
 #include "ui/AttributeParse.h"
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/RenderEngine.h"
 #include "ui/RtfReader.h"
@@ -216,23 +217,26 @@ void CRichEditUI::DoEvent(TEventUI& event)
 
 void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    const CDuiString name(pstrName);
-    if (name == L"vscrollbar")
-        m_bScrollEnabled = ParseBool(pstrValue);
-    else if (name == L"vscrollbarstyle")
-        m_pVScroll->ApplyAttributeList(pstrValue);
-    else if (name == L"font")
-        m_iFont = ParseInt(pstrValue);
-    else if (name == L"textcolor")
-        m_dwTextColor = ParseColor(pstrValue);
-    else if (name == L"textpadding" || name == L"inset")
-        m_rcTextPadding = ParseRect(pstrValue);
-    else if (name == L"readonly" || name == L"multiline" || name == L"wanttab" || name == L"wantreturn" ||
-             name == L"rich" || name == L"autovscroll")
-        return; // always a read-only, multi-line, rich view here
-    else
+    // Always a read-only, multi-line, rich view here: the attributes that would choose otherwise
+    // are taken and change nothing.
+    const auto unchanged = [](CRichEditUI&, LPCTSTR) {};
+    static const AttributeSetter<CRichEditUI> kFixed[] = {
+        {L"readonly", unchanged},   {L"multiline", unchanged}, {L"wanttab", unchanged},
+        {L"wantreturn", unchanged}, {L"rich", unchanged},      {L"autovscroll", unchanged},
+    };
+    static const AttributeSetter<CRichEditUI> kSetters[] = {
+        {L"vscrollbar", [](CRichEditUI& c, LPCTSTR v) { c.m_bScrollEnabled = ParseBool(v); }},
+        {L"vscrollbarstyle", [](CRichEditUI& c, LPCTSTR v) { c.m_pVScroll->ApplyAttributeList(v); }},
+        {L"font", [](CRichEditUI& c, LPCTSTR v) { c.m_iFont = ParseInt(v); }},
+        {L"textcolor", [](CRichEditUI& c, LPCTSTR v) { c.m_dwTextColor = ParseColor(v); }},
+        {L"textpadding", [](CRichEditUI& c, LPCTSTR v) { c.m_rcTextPadding = ParseRect(v); }},
+        {L"inset", [](CRichEditUI& c, LPCTSTR v) { c.m_rcTextPadding = ParseRect(v); }},
+    };
+    if (ApplyAttribute(kFixed, *this, pstrName, pstrValue))
+        return;
+    if (!ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
-    if (name != L"text")
+    if (std::wcscmp(pstrName != nullptr ? pstrName : L"", L"text") != 0)
         Relayout();
 }
 
