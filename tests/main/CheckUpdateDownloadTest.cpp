@@ -6,6 +6,7 @@
 #include "main/CheckUpdate.h"
 #include "tests/support/TestServers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -105,10 +106,9 @@ TEST_F(CheckDownloadTest, AHostileServiceGetsNoPackageInAndItsFailuresAreLoggedW
     CLog::GetInstance()->Init(logDir.path().c_str(), "check.log");
     const auto logHas = [&log](const std::string& text) {
         LOG_ERROR(L"CheckDownloadTest", L"end of run");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (testsupport::ReadFile(log).find("end of run") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            Sleep(10);
+        (void)testsupport::WaitUntil(
+            [&] { return testsupport::ReadFile(log).find("end of run") != std::string::npos; },
+            std::chrono::seconds(10));
         return testsupport::ReadFile(log).find(text) != std::string::npos;
     };
     std::string elsewhere = m_server.Url("/Update.zip");

@@ -5,6 +5,7 @@
 #include "common/install/RegSettings.h"
 #include "common/install/UpdateJournal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,7 @@ namespace
 {
 bool WaitFor(const std::string& path)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(path))
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testsupport::WaitUntil([&] { return fs::exists(path); }, std::chrono::seconds(10));
 }
 
 class HandOverTest : public ::testing::Test

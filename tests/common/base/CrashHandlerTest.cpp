@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,7 @@ public:
     // The recorder's line, once the detached message process has written it.
     std::string AwaitRecord() const
     {
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (std::chrono::steady_clock::now() < until && !Exists(m_record))
-            ::usleep(5000);
+        (void)testsupport::WaitUntil([&] { return Exists(m_record); }, kDeadline);
         return ReadFile(m_record);
     }
 
@@ -103,9 +102,7 @@ bool AwaitWindow(ChildProcess& child)
 {
     const std::string entry = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/pictavo/windows/" +
                               std::to_string(child.Pid()) + ".win";
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < until && !Exists(entry) && child.IsRunning())
-        ::usleep(5000);
+    (void)testsupport::WaitUntil([&] { return Exists(entry) || !child.IsRunning(); }, kDeadline);
     return Exists(entry) && child.IsRunning();
 }
 } // namespace

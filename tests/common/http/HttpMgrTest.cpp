@@ -4,6 +4,7 @@
 #include "common/base/Log.h"
 #include "tests/support/TestServers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include "platform/Kernel.h"
 #include "platform/Messages.h"
@@ -61,16 +62,11 @@ public:
 
     HWND hwnd() const { return m_hwnd; }
 
-    // Runs the message loop until count replies came or the limit passed; a timer wakes it.
+    // Delivers this thread's messages until count replies came or the limit passed.
     const std::vector<HttpReply>& Wait(size_t count, std::chrono::milliseconds limit = 5000ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        SetTimer(m_hwnd, 1, 20, nullptr);
-        MSG msg{};
-        while (g_received.size() < count && std::chrono::steady_clock::now() < deadline &&
-               GetMessageW(&msg, nullptr, 0, 0) > 0)
-            DispatchMessageW(&msg);
-        KillTimer(m_hwnd, 1);
+        (void)testsupport::PumpUntil([&] { return g_received.size() >= count; },
+                                     static_cast<int>(limit.count()));
         return g_received;
     }
 
@@ -81,10 +77,7 @@ private:
 // True once IsRunning(id) turned false within the limit.
 bool Finishes(int id, std::chrono::milliseconds limit = 3000ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (CHttpMgr::IsRunning(id) && std::chrono::steady_clock::now() < deadline)
-        Sleep(5);
-    return !CHttpMgr::IsRunning(id);
+    return testsupport::WaitUntil([id] { return !CHttpMgr::IsRunning(id); }, limit);
 }
 
 class HttpMgrTest : public ::testing::Test
@@ -103,14 +96,8 @@ protected:
     // Waits for a line that contains text; lines are written by the log's own thread.
     static bool LogHas(const std::string& text, std::chrono::milliseconds limit = 3000ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (testsupport::ReadFile(s_logPath).find(text) == std::string::npos)
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            Sleep(10);
-        }
-        return true;
+        return testsupport::WaitUntil(
+            [&] { return testsupport::ReadFile(s_logPath).find(text) != std::string::npos; }, limit);
     }
 
     // Whether text was logged before a marker written now.

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 #include "platform/WinError.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -184,10 +185,8 @@ TEST(Spawn, ChildIsReapedWhenHandlesAreClosedWithoutWaiting)
         child.started = FALSE;
     }
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (testsupport::Exists(stat) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(testsupport::Exists(stat)) << testsupport::ReadFile(stat);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::Exists(stat); }, std::chrono::seconds(10)))
+        << testsupport::ReadFile(stat);
 }
 
 TEST(ProcessSnapshot, FindsAChildByItsExactNameEvenAfterItsFileIsReplaced)
