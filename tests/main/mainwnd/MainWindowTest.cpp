@@ -530,10 +530,18 @@ TEST_F(MainWindowTest, ASecondCopysSignalShowsTheHiddenWindow)
     EXPECT_FALSE(::IsWindowVisible(m_hwnd)) << "any other signal does nothing";
 }
 
-TEST_F(MainWindowTest, MessagesOfLaterPartsPassUnhandled)
+TEST_F(MainWindowTest, AMessageTheWindowDoesNotKnowIsLeftToTheFramework)
 {
-    // The login messages are answered by the web page panel (tests/main/webpanel).
-    EXPECT_EQ(::SendMessageW(m_hwnd, WM_TRAY_NOTIFY, 0, 0), 0);
+    // The login, conversion and tray messages have their own tests; any other goes on unhandled.
+    for (const UINT message : {static_cast<UINT>(WM_APP + 77), static_cast<UINT>(WM_USER + 1)})
+    {
+        BOOL handled = TRUE;
+        EXPECT_EQ(m_dlg->HandleCustomMessage(message, 1, 2, handled), 0);
+        EXPECT_FALSE(handled) << message;
+    }
+    BOOL handled = FALSE;
+    m_dlg->HandleCustomMessage(WM_TRAY_NOTIFY, 0, 0, handled);
+    EXPECT_TRUE(handled) << "the tray's message is the window's own";
     EXPECT_TRUE(::IsWindow(m_hwnd));
 }
 
