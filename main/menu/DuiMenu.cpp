@@ -335,9 +335,10 @@ void CDuiMenu::RunMenuLoop()
     {
         if (m_bChosen || !m_bCreated)
             break;
-        const HWND capture = ::GetCapture();
-        if (capture != nullptr && !IsMenuWindow(capture))
-            break; // another window took the pointer: the grab is gone
+        // The grab is gone: another window took it, the display refused it or another program
+        // broke it. The menu's own presses release it only until HoldCapture takes it again.
+        if (!IsMenuWindow(::GetCapture()))
+            break;
         MSG msg{};
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         {
@@ -367,6 +368,8 @@ void CDuiMenu::RunMenuLoop()
                 ::PostMessageW(target, msg.message, msg.wParam, msg.lParam);
             break;
         }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            break; // wherever the focus is: the grab brings the keys to the menu
         if (IsKey(msg.message))
         {
             if (m_pRoot->m_bKeyEvent && m_pCurrentMenu != nullptr)

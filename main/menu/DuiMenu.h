@@ -2,8 +2,8 @@
 // A popup menu built from a skin file: a root <Window> holding one MenuContainer of lists
 // (Menu), each shown in a popup window of its own, with rows (MenuItem, StaticMenuItem) that
 // can open other lists by name. Popup shows the major list at a point and runs its own loop
-// until a row is chosen, a click lands outside, the pointer grab is lost or the application
-// quits; it returns the chosen command.
+// until a row is chosen, a click lands outside, Escape is pressed, the pointer grab is lost or
+// refused, or the application quits; it returns the chosen command.
 
 #include "ui/UIlib.h"
 

@@ -45,7 +45,8 @@ public:
     // Where the pointer is now; false when it cannot be read from the calling thread.
     virtual bool ReadPointer(POINT& point) = 0;
     virtual void WarpPointer(POINT point) = 0;
-    // The mouse capture as a pointer grab: input outside the window still reaches it.
+    // The mouse capture as a pointer grab: input outside the window still reaches it (keys too
+    // for a window that never takes the focus). A grab refused or broken ends the capture.
     virtual void GrabPointer(HWND hwnd) = 0;
     virtual void UngrabPointer() = 0;
 

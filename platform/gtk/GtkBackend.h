@@ -38,6 +38,7 @@ public:
     bool Wait(DWORD timeoutMs) override;
     void Wake(DWORD threadId) override;
     void DispatchPending() override;
+    bool TopLevelAt(POINT point, HWND& root) override;
 
     bool OnUiThread() const;
     // Runs work on the UI thread: now when called there, otherwise soon, in order.

@@ -129,10 +129,8 @@ void GtkDesktop::WarpPointer(POINT point)
 void GtkDesktop::GrabPointer(HWND hwnd)
 {
     m_display.RunOnUi([this, hwnd] {
-        NativeWindow* window = m_display.FindRoot(hwnd);
-        if (window != nullptr && window->Gdk() != nullptr)
-            gdk_seat_grab(DefaultSeat(), window->Gdk(), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr,
-                          nullptr, nullptr, nullptr);
+        if (NativeWindow* window = m_display.FindRoot(hwnd))
+            window->Grab();
     });
 }
 
