@@ -35,6 +35,9 @@ public:
 
     // Brings the top-level window root to the front and gives it the focus.
     virtual void Present(HWND root) = 0;
+    // Our top-level window the display has active now, or NULL (another program's, none, or not
+    // readable from the calling thread).
+    virtual HWND ActiveRoot() = 0;
     virtual void SetIcon(HWND hwnd, GObjectPtr<GdkPixbuf> image) = 0;
     // Opacity 0..1 of a top-level window.
     virtual void SetOpacity(HWND hwnd, double opacity) = 0;

@@ -98,18 +98,23 @@ NativeWindow* GtkBackend::FindRoot(HWND hwnd) const
     return Find(GetAncestor(hwnd, GA_ROOT));
 }
 
+NativeWindow* GtkBackend::FindByGdk(GdkWindow* gdk) const
+{
+    for (const auto& [hwnd, window] : m_windows)
+    {
+        if (gdk != nullptr && window->Gdk() == gdk)
+            return window.get();
+    }
+    return nullptr;
+}
+
 bool GtkBackend::TopLevelAt(POINT point, HWND& root)
 {
     GdkWindow* top = nullptr;
     if (!OnUiThread() || !DisplayStacking::TopLevelAt(point, top))
         return false;
-
-    root = nullptr;
-    for (const auto& [hwnd, window] : m_windows)
-    {
-        if (top != nullptr && window->Gdk() == top)
-            root = hwnd;
-    }
+    const NativeWindow* window = FindByGdk(top);
+    root = window != nullptr ? window->Handle() : nullptr;
     return true;
 }
 

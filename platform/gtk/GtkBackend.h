@@ -47,6 +47,8 @@ public:
     NativeWindow* Find(HWND hwnd) const;
     // The native window that holds hwnd (hwnd itself or its top-level ancestor).
     NativeWindow* FindRoot(HWND hwnd) const;
+    // The native window whose GdkWindow that is, or nullptr.
+    NativeWindow* FindByGdk(GdkWindow* window) const;
     bool IsCompositing() const { return m_composited; }
     // The native window the pointer was last seen over (for SetCursor).
     void SetPointerWindow(NativeWindow* window) { m_pointerWindow = window; }

@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkDesktop.h"
 
+#include "platform/gtk/DisplayStacking.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/gtk/MessageDialog.h"
 #include "platform/gtk/ModalLoop.h"
@@ -77,6 +78,15 @@ void GtkDesktop::Present(HWND root)
         if (NativeWindow* window = m_display.Find(root))
             window->Present();
     });
+}
+
+HWND GtkDesktop::ActiveRoot()
+{
+    GdkWindow* active = nullptr;
+    if (!m_display.OnUiThread() || !DisplayStacking::ActiveTopLevel(active) || active == nullptr)
+        return nullptr;
+    const NativeWindow* window = m_display.FindByGdk(active);
+    return window != nullptr ? window->Handle() : nullptr;
 }
 
 void GtkDesktop::SetIcon(HWND hwnd, GObjectPtr<GdkPixbuf> image)

@@ -2,11 +2,13 @@
 // tray, a right click on it opens the tray menu at the pointer, and "退出" ends the program.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/Screenshot.h"
+#include "tests/e2e/WindowManager.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -221,5 +223,43 @@ TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowOnlyClosesTheMenu)
     ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
     XServer::Run("xdotool key Escape");
     EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "Escape left the menu open";
+    EXPECT_FALSE(Exited()) << testsupport::ReadFile(m_out);
+}
+
+// Under a window manager, which maps the menu's window itself some time after the program shows
+// it: the menu still holds the pointer, so a click on another program's window only closes it,
+// and it closes when another program becomes active.
+TEST_F(TrayE2eTest, UnderAWindowManagerTheMenuHoldsThePointerAndEndsWhenAnotherProgramIsActive)
+{
+    for (const char* tool : {"xmessage", "openbox", "xprop"})
+    {
+        if (!XServer::HasTool(tool))
+            GTEST_SKIP() << tool << " is missing";
+    }
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    StartPictavo();
+    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+10+720 'another program' >/dev/null 2>&1 "
+                             "& echo $! >'" +
+                             (m_dir / "other.pid") + "'"));
+    ASSERT_TRUE(WaitUntil([] { return !Windows("^other$").empty(); }, 10000)) << "xmessage did not show";
+    const std::string other = Windows("^other$").front();
+    const Geometry otherAt = GeometryOf(other);
+
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    Click(otherAt.x + otherAt.width / 2, otherAt.y + 10);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+
+    // The main window active, the menu open, then the other program activated.
+    char main[32] = {};
+    std::snprintf(main, sizeof main, "# 0x%lx", std::stoul(m_main));
+    const auto mainActive = [&] {
+        return XServer::Output("xprop -root _NET_ACTIVE_WINDOW").find(main) != std::string::npos;
+    };
+    XServer::Run("xdotool windowactivate " + m_main);
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    ASSERT_TRUE(WaitUntil(mainActive, 10000)) << XServer::Output("xprop -root _NET_ACTIVE_WINDOW");
+    XServer::Run("xdotool windowactivate " + other);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
     EXPECT_FALSE(Exited()) << testsupport::ReadFile(m_out);
 }
