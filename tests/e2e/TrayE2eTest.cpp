@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 using namespace e2e;
@@ -132,6 +133,24 @@ protected:
     std::string m_main;
 };
 
+// The screen centre of xmessage's button: the lowest of the window's descendants.
+POINT ButtonOf(const std::string& window)
+{
+    static const std::regex place(R"((\d+)x(\d+)[+-]\d+[+-]\d+\s+([+-]\d+)([+-]\d+))");
+    std::istringstream tree(XServer::Output("xwininfo -tree -id " + window));
+    POINT centre{-1, -1};
+    int lowest = -1;
+    for (std::string line; std::getline(tree, line);)
+    {
+        std::smatch found;
+        if (!std::regex_search(line, found, place) || std::stoi(found[4]) <= lowest)
+            continue;
+        lowest = std::stoi(found[4]);
+        centre = POINT{std::stoi(found[3]) + std::stoi(found[1]) / 2, lowest + std::stoi(found[2]) / 2};
+    }
+    return centre;
+}
+
 void Click(int x, int y)
 {
     XServer::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
@@ -218,7 +237,17 @@ TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowOnlyClosesTheMenu)
     Click(mainAt.x + 356 + 150, mainAt.y + 59 + 22);
     EXPECT_TRUE(WaitUntil([&] { return CompressionTabChosen(mainAt) || Exited(); }, 10000));
     ASSERT_FALSE(Exited()) << testsupport::ReadFile(m_out);
-    EXPECT_FALSE(Windows("^other$").empty());
+    // The menu's grab went with it: the other program gets the next press, on its button.
+    const POINT button = ButtonOf(Windows("^other$").front());
+    ASSERT_GE(button.x, 0);
+    XServer::Run("xdotool mousemove " + std::to_string(button.x) + " " + std::to_string(button.y));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            XServer::Run("xdotool click 1");
+            return WaitUntil([] { return Windows("^other$").empty(); }, 1000);
+        },
+        10000))
+        << "the other program got no press";
 
     ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
     XServer::Run("xdotool key Escape");
