@@ -100,7 +100,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     else
     {
         LOG_ERROR(L"WinMain", L"main window not created");
-        delete mainDlg;
+        delete mainDlg; // a failed Create leaves it ours, though its window was made and destroyed
     }
 
     ShutdownWkeApi(); // a view still standing keeps the engine's context until it goes

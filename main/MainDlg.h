@@ -142,6 +142,11 @@ public:
     static bool IsLoginSitePage(const std::wstring& url);
     // Opens an http(s) address in the desktop's browser; anything else is ignored.
     static bool OpenInBrowser(const std::wstring& url);
+    // What a page asks to open in the browser (its new windows, its OnOpenUrl calls): opened only
+    // when the page shown and the document that asked are the login site's and the address is
+    // a web address; a refusal is logged as a warning naming the request.
+    static bool OpenForPage(const std::wstring& url, const std::wstring& page, const std::wstring& source,
+                            const wchar_t* request);
     // end of web page panel
 
     // Login, account window and first-run report (MainDlgLogin.cpp)

@@ -39,6 +39,12 @@ std::wstring OriginOf(const std::wstring& url)
     return origin;
 }
 
+bool IsWebAddress(const std::wstring& url)
+{
+    const std::wstring origin = OriginOf(url);
+    return origin.rfind(L"http://", 0) == 0 || origin.rfind(L"https://", 0) == 0;
+}
+
 // The argument of a script call, copied at once: the engine's text dies with the call.
 std::wstring ArgText(jsExecState es, int index)
 {
@@ -46,18 +52,33 @@ std::wstring ArgText(jsExecState es, int index)
     return api->jsToTempStringW(es, api->jsArg(es, index));
 }
 
-// Whether the page that called is one of the login site's; the calls of any other page
-// change nothing, and are logged: a service that moved its login page fails visibly there.
-bool FromLoginSite(jsExecState es, const wchar_t* function)
+// The one rule for what a page may ask of the program (its script calls, its new windows):
+// only the login site's pages are answered. A refusal changes nothing and is logged: a service
+// that moved its login page fails visibly there.
+bool FromLoginSite(const std::wstring& page, const wchar_t* request)
 {
-    const WkeApi* api = GetWkeApi();
-    const std::wstring page = platform::FromUtf8(api->wkeGetURL(api->jsGetWebView(es)));
     if (CMainDlg::IsLoginSitePage(page))
         return true;
     const std::wstring origin = OriginOf(page);
-    LOG_WARN(L"CMainDlg::FromLoginSite", L"%s refused: origin=%s is not the login site %s", function,
-             origin.empty() ? page.c_str() : origin.c_str(), OriginOf(CConfigIni().GetLoginUrl()).c_str());
+    LOG_WARN(L"CMainDlg::FromLoginSite", L"%s refused: origin=%s is not the login site %s", request,
+             !origin.empty() ? origin.c_str()
+             : !page.empty() ? page.c_str()
+                             : L"(none)",
+             OriginOf(CConfigIni().GetLoginUrl()).c_str());
     return false;
+}
+
+// The address of the page whose script called.
+std::wstring PageOf(jsExecState es)
+{
+    const WkeApi* api = GetWkeApi();
+    return platform::FromUtf8(api->wkeGetURL(api->jsGetWebView(es)));
+}
+
+// Whether the page that called is one of the login site's.
+bool FromLoginSite(jsExecState es, const wchar_t* function)
+{
+    return FromLoginSite(PageOf(es), function);
 }
 
 jsValue JsOnLoginCallBack(jsExecState es)
@@ -86,8 +107,9 @@ jsValue JsOnGoFirstPage(jsExecState es)
 
 jsValue JsOnOpenUrl(jsExecState es)
 {
-    if (FromLoginSite(es, L"OnOpenUrl"))
-        CMainDlg::OpenInBrowser(ArgText(es, 0));
+    // The bound functions live in the top frame only: the page that called asked itself.
+    const std::wstring page = PageOf(es);
+    CMainDlg::OpenForPage(ArgText(es, 0), page, page, L"OnOpenUrl");
     return GetWkeApi()->jsUndefined();
 }
 } // namespace
@@ -111,10 +133,7 @@ bool CMainDlg::IsLoginSitePage(const std::wstring& url)
 
 bool CMainDlg::OpenInBrowser(const std::wstring& url)
 {
-    const std::wstring origin = OriginOf(url);
-    if (origin.rfind(L"http://", 0) != 0 && origin.rfind(L"https://", 0) != 0)
-        return false;
-    return ProductFiles::OpenWithShell(url);
+    return IsWebAddress(url) && ProductFiles::OpenWithShell(url);
 }
 
 namespace
@@ -161,12 +180,26 @@ void CMainDlg::OnRefresh()
         OnWkeLoadingFinish(nullptr, nullptr, WKE_LOADING_FAILED, nullptr);
 }
 
-bool CMainDlg::OnWkeNavigation(wkeWebView, int navigationType, wkeString url)
+bool CMainDlg::OnWkeNavigation(wkeWebView webView, int navigationType, wkeString url)
 {
-    // A page's new window becomes the desktop browser's, for web addresses only.
-    if (navigationType == WKE_NAVIGATION_TYPE_NEWWINDOW && url != nullptr && GetWkeApi() != nullptr)
-        OpenInBrowser(GetWkeApi()->wkeGetStringW(url));
+    const WkeApi* api = GetWkeApi();
+    if (navigationType == WKE_NAVIGATION_TYPE_NEWWINDOW && url != nullptr && api != nullptr)
+        OpenForPage(api->wkeGetStringW(url), platform::FromUtf8(api->wkeGetURL(webView)),
+                    platform::FromUtf8(api->wkeGetNavigationSource(webView)), L"new window");
     return true;
+}
+
+bool CMainDlg::OpenForPage(const std::wstring& url, const std::wstring& page, const std::wstring& source,
+                           const wchar_t* request)
+{
+    // A web address, and the page shown and the document that asked (a frame of another site
+    // names its own origin there) both the login site's.
+    if (!IsWebAddress(url))
+    {
+        LOG_WARN(L"CMainDlg::OpenForPage", L"%s refused: %s is not a web address", request, url.c_str());
+        return false;
+    }
+    return FromLoginSite(page, request) && FromLoginSite(source, request) && OpenInBrowser(url);
 }
 
 void CMainDlg::OnWkeLoadingFinish(wkeWebView, wkeString, int result, wkeString)

@@ -135,7 +135,10 @@ void ShowTips(HWND parent, const std::wstring& text)
     // The toast never takes the keyboard: Alt+F4 pressed just after a refusal is meant for the
     // main window, not for the toast.
     if (tip->Create(parent, L"", style, WS_EX_NOACTIVATE, 0, 0, 0, 0) == nullptr)
+    {
+        delete tip; // no window came of it (its parent went meanwhile): still ours
         return;
+    }
     g_vecTips.push_back(tip);
     tip->SetTipText(text);
     tip->CenterWindow();

@@ -21,6 +21,7 @@
     X(wkeGetViewDC)                                                                                          \
     X(wkeGetCursorInfoType)                                                                                  \
     X(wkeGetURL)                                                                                             \
+    X(wkeGetNavigationSource)                                                                                \
     X(wkeGetStringW)                                                                                         \
     X(wkeLoadURLW)                                                                                           \
     X(wkeReload)                                                                                             \

@@ -61,8 +61,10 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
 {
     if (!RegisterWindowClass())
         return nullptr;
+    m_bCreating = true;
     m_hWnd = ::CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy, hwndParent,
                                hMenu, CPaintManagerUI::GetInstance(), this);
+    m_bCreating = false;
     return m_hWnd;
 }
 
@@ -193,7 +195,8 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
     self->m_hWnd = nullptr;
     // May delete the object: nothing of it is used afterwards.
-    self->OnFinalMessage(hWnd);
+    if (!self->m_bCreating)
+        self->OnFinalMessage(hWnd);
     return result;
 }
 } // namespace DuiLib

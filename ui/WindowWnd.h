@@ -1,7 +1,9 @@
 #pragma once
 // A window object bound to a platform window: registers its class, creates the window, routes
 // its messages to HandleMessage, and runs modal loops. The object learns of the window's end in
-// OnFinalMessage, where modeless windows delete themselves.
+// OnFinalMessage, where modeless windows delete themselves. A Create that fails leaves the
+// object to its caller: a window destroyed inside it (a skin that cannot be built) sends no
+// OnFinalMessage, so a modeless window is deleted once, by the caller, whatever failed.
 
 #include "ui/UIDefine.h"
 
@@ -58,5 +60,9 @@ protected:
     UINT m_nIcon = 0;
     // The code of the last Close, for ShowModal.
     UINT m_nModalResult = 0;
+
+private:
+    // Inside Create: the window's end is the creation's failure, not the object's.
+    bool m_bCreating = false;
 };
 } // namespace DuiLib

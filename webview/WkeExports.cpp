@@ -83,6 +83,11 @@ WKE_EXPORT const char* wkeGetURL(wkeWebView webView)
     return uri != nullptr ? uri : "";
 }
 
+WKE_EXPORT const char* wkeGetNavigationSource(wkeWebView webView)
+{
+    return webView->navigationSource.c_str();
+}
+
 WKE_EXPORT const wchar_t* wkeGetStringW(const wkeString string)
 {
     return string != nullptr ? string->text.c_str() : L"";

@@ -158,8 +158,13 @@ try
     wkeStringImpl target{platform::FromUtf8(webkit_uri_request_get_uri(request))};
     const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     const wkeNavigationType kind = newWindow ? WKE_NAVIGATION_TYPE_NEWWINDOW : NavigationType(action);
+    const char* referrer = nullptr;
+    if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request))
+        referrer = soup_message_headers_get_one(headers, "Referer");
+    view->navigationSource = referrer != nullptr ? referrer : "";
     const bool allowed =
         view->onNavigation == nullptr || view->onNavigation(view, view->navigationParam, kind, &target);
+    view->navigationSource.clear();
     // A new window is never opened here; the host decides what becomes of its address.
     if (allowed && !newWindow)
         webkit_policy_decision_use(decision);

@@ -75,6 +75,8 @@ struct wkeWebViewImpl
     void* finishParam = nullptr;
     wkeNavigationCallback onNavigation = nullptr;
     void* navigationParam = nullptr;
+    // The referrer of the navigation being decided, while the callback runs.
+    std::string navigationSource;
     wkePaintUpdatedCallback onPaint = nullptr;
     void* paintParam = nullptr;
 

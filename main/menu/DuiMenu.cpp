@@ -16,6 +16,7 @@ using namespace DuiLib;
 namespace
 {
 constexpr DWORD kMenuExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST; // 0x08000088
+constexpr UINT kActiveCheckMs = 10;
 
 CDuiString Wide(const char* text)
 {
@@ -331,13 +332,17 @@ void CDuiMenu::RunMenuLoop()
     // The release of the press that opened the menu (a right click on the tray icon) comes
     // through the pointer grab too; a release without its press is not a click outside.
     bool pressed = false;
+    // Nothing is posted when another program becomes active: a tick wakes the loop to look.
+    const UINT_PTR tick = ::SetTimer(nullptr, 0, kActiveCheckMs, nullptr);
+    bool ownActive = false;
     for (;;)
     {
-        if (m_bChosen || !m_bCreated)
+        if (m_bChosen || !m_bCreated || LeftForAnotherProgram(ownActive))
             break;
-        const HWND capture = ::GetCapture();
-        if (capture != nullptr && !IsMenuWindow(capture))
-            break; // another window took the pointer: the grab is gone
+        // The grab is gone: another window took it, the display refused it or another program
+        // broke it. The menu's own presses release it only until HoldCapture takes it again.
+        if (!IsMenuWindow(::GetCapture()))
+            break;
         MSG msg{};
         if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         {
@@ -367,6 +372,8 @@ void CDuiMenu::RunMenuLoop()
                 ::PostMessageW(target, msg.message, msg.wParam, msg.lParam);
             break;
         }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            break; // wherever the focus is: the grab brings the keys to the menu
         if (IsKey(msg.message))
         {
             if (m_pRoot->m_bKeyEvent && m_pCurrentMenu != nullptr)
@@ -382,6 +389,17 @@ void CDuiMenu::RunMenuLoop()
         }
         Dispatch(msg);
     }
+    ::KillTimer(nullptr, tick);
     if (m_bCreated)
         Destroy();
+}
+
+bool CDuiMenu::LeftForAnotherProgram(bool& ownActive)
+{
+    // Only a change is a departure: with no window of ours active when the menu opened (the
+    // main window hidden), the menu cannot tell one other program from the next.
+    const bool active = ::GetForegroundWindow() != nullptr;
+    const bool left = ownActive && !active;
+    ownActive = ownActive || active;
+    return left;
 }

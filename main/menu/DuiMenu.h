@@ -2,8 +2,9 @@
 // A popup menu built from a skin file: a root <Window> holding one MenuContainer of lists
 // (Menu), each shown in a popup window of its own, with rows (MenuItem, StaticMenuItem) that
 // can open other lists by name. Popup shows the major list at a point and runs its own loop
-// until a row is chosen, a click lands outside, the pointer grab is lost or the application
-// quits; it returns the chosen command.
+// until a row is chosen, a click lands outside, Escape is pressed, the pointer grab is lost or
+// refused, another program becomes active or the application quits; it returns the chosen
+// command.
 
 #include "ui/UIlib.h"
 
@@ -43,6 +44,8 @@ private:
     void LinkSubMenus(CMenuUI* list);
     static void LoadWindowResources(DuiLib::CPaintManagerUI* pm, pugi::xml_node root);
     void RunMenuLoop();
+    // Another program became active since one of ours was (ownActive remembers that).
+    static bool LeftForAnotherProgram(bool& ownActive);
     // A mouse message for the window under its point when that is one of the lists' windows
     // (input arrives at the capture holder); false when the point is on none of them.
     bool RouteToMenuWindow(MSG& msg) const;

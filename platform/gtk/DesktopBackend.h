@@ -35,6 +35,9 @@ public:
 
     // Brings the top-level window root to the front and gives it the focus.
     virtual void Present(HWND root) = 0;
+    // Our top-level window the display has active now, or NULL (another program's, none, or not
+    // readable from the calling thread).
+    virtual HWND ActiveRoot() = 0;
     virtual void SetIcon(HWND hwnd, GObjectPtr<GdkPixbuf> image) = 0;
     // Opacity 0..1 of a top-level window.
     virtual void SetOpacity(HWND hwnd, double opacity) = 0;
@@ -45,7 +48,8 @@ public:
     // Where the pointer is now; false when it cannot be read from the calling thread.
     virtual bool ReadPointer(POINT& point) = 0;
     virtual void WarpPointer(POINT point) = 0;
-    // The mouse capture as a pointer grab: input outside the window still reaches it.
+    // The mouse capture as a pointer grab: input outside the window still reaches it (keys too
+    // for a window that never takes the focus). A grab refused or broken ends the capture.
     virtual void GrabPointer(HWND hwnd) = 0;
     virtual void UngrabPointer() = 0;
 

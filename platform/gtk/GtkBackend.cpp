@@ -1,6 +1,7 @@
 #include "platform/gtk/GtkBackend.h"
 
 #include "platform/gtk/CorePump.h"
+#include "platform/gtk/DisplayStacking.h"
 #include "platform/gtk/GtkPaintTarget.h"
 #include "platform/gtk/MouseTracking.h"
 #include "platform/gtk/NativeWindow.h"
@@ -95,6 +96,26 @@ NativeWindow* GtkBackend::Find(HWND hwnd) const
 NativeWindow* GtkBackend::FindRoot(HWND hwnd) const
 {
     return Find(GetAncestor(hwnd, GA_ROOT));
+}
+
+NativeWindow* GtkBackend::FindByGdk(GdkWindow* gdk) const
+{
+    for (const auto& [hwnd, window] : m_windows)
+    {
+        if (gdk != nullptr && window->Gdk() == gdk)
+            return window.get();
+    }
+    return nullptr;
+}
+
+bool GtkBackend::TopLevelAt(POINT point, HWND& root)
+{
+    GdkWindow* top = nullptr;
+    if (!OnUiThread() || !DisplayStacking::TopLevelAt(point, top))
+        return false;
+    const NativeWindow* window = FindByGdk(top);
+    root = window != nullptr ? window->Handle() : nullptr;
+    return true;
 }
 
 bool GtkBackend::InForeignLoop() const

@@ -38,6 +38,7 @@ public:
     bool Wait(DWORD timeoutMs) override;
     void Wake(DWORD threadId) override;
     void DispatchPending() override;
+    bool TopLevelAt(POINT point, HWND& root) override;
 
     bool OnUiThread() const;
     // Runs work on the UI thread: now when called there, otherwise soon, in order.
@@ -46,6 +47,8 @@ public:
     NativeWindow* Find(HWND hwnd) const;
     // The native window that holds hwnd (hwnd itself or its top-level ancestor).
     NativeWindow* FindRoot(HWND hwnd) const;
+    // The native window whose GdkWindow that is, or nullptr.
+    NativeWindow* FindByGdk(GdkWindow* window) const;
     bool IsCompositing() const { return m_composited; }
     // The native window the pointer was last seen over (for SetCursor).
     void SetPointerWindow(NativeWindow* window) { m_pointerWindow = window; }

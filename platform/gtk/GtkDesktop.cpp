@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkDesktop.h"
 
+#include "platform/gtk/DisplayStacking.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/gtk/MessageDialog.h"
 #include "platform/gtk/ModalLoop.h"
@@ -79,6 +80,15 @@ void GtkDesktop::Present(HWND root)
     });
 }
 
+HWND GtkDesktop::ActiveRoot()
+{
+    GdkWindow* active = nullptr;
+    if (!m_display.OnUiThread() || !DisplayStacking::ActiveTopLevel(active) || active == nullptr)
+        return nullptr;
+    const NativeWindow* window = m_display.FindByGdk(active);
+    return window != nullptr ? window->Handle() : nullptr;
+}
+
 void GtkDesktop::SetIcon(HWND hwnd, GObjectPtr<GdkPixbuf> image)
 {
     // Work handed to the UI thread must be copyable: the reference travels bare and is owned
@@ -129,10 +139,8 @@ void GtkDesktop::WarpPointer(POINT point)
 void GtkDesktop::GrabPointer(HWND hwnd)
 {
     m_display.RunOnUi([this, hwnd] {
-        NativeWindow* window = m_display.FindRoot(hwnd);
-        if (window != nullptr && window->Gdk() != nullptr)
-            gdk_seat_grab(DefaultSeat(), window->Gdk(), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr,
-                          nullptr, nullptr, nullptr);
+        if (NativeWindow* window = m_display.FindRoot(hwnd))
+            window->Grab();
     });
 }
 

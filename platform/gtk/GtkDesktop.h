@@ -17,6 +17,7 @@ public:
     bool IsCompositing() const override;
     bool ReadScreen(ScreenArea& screen) override;
     void Present(HWND root) override;
+    HWND ActiveRoot() override;
     void SetIcon(HWND hwnd, GObjectPtr<GdkPixbuf> image) override;
     void SetOpacity(HWND hwnd, double opacity) override;
     void ShowCursor(const char* name) override;

@@ -14,6 +14,7 @@ public:
     bool IsCompositing() const override { return false; }
     bool ReadScreen(ScreenArea&) override { return false; }
     void Present(HWND) override {}
+    HWND ActiveRoot() override { return nullptr; }
     void SetIcon(HWND, GObjectPtr<GdkPixbuf>) override {}
     void SetOpacity(HWND, double) override {}
     void ShowCursor(const char*) override {}

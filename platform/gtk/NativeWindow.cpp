@@ -28,7 +28,7 @@ bool Activates(int command)
 NativeWindow::NativeWindow(GtkBackend& display, HWND hwnd, GdkVisual* visual)
     : m_display(display), m_hwnd(hwnd),
       m_widget(GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL)))), m_rgba(visual != nullptr),
-      m_pointer(*this), m_keyboard(hwnd)
+      m_pointer(*this), m_keyboard(hwnd), m_grab(hwnd)
 {
     if (visual != nullptr)
         gtk_widget_set_visual(m_widget.get(), visual);
@@ -44,6 +44,7 @@ NativeWindow::NativeWindow(GtkBackend& display, HWND hwnd, GdkVisual* visual)
     g_signal_connect(m_widget.get(), "realize", G_CALLBACK(&NativeWindow::OnRealize), this);
     m_pointer.Connect(m_widget.get());
     m_keyboard.Connect(m_widget.get());
+    m_grab.Connect(m_widget.get());
     ApplyStyles();
     WCHAR title[256] = {};
     GetWindowTextW(hwnd, title, 256);
@@ -67,6 +68,7 @@ void NativeWindow::Detach()
     g_signal_handlers_disconnect_by_data(m_widget.get(), this);
     g_signal_handlers_disconnect_by_data(m_widget.get(), &m_pointer);
     g_signal_handlers_disconnect_by_data(m_widget.get(), &m_keyboard);
+    g_signal_handlers_disconnect_by_data(m_widget.get(), &m_grab);
     gtk_widget_hide(m_widget.get());
 }
 

@@ -4,6 +4,7 @@
 // sending WM_PAINT during GTK's draw, and turns focus and close requests into messages.
 
 #include "platform/Owned.h"
+#include "platform/gtk/InputGrab.h"
 #include "platform/gtk/KeyboardInput.h"
 #include "platform/gtk/PointerInput.h"
 
@@ -45,6 +46,8 @@ public:
     void SetOpacity(double opacity);
     void SetIcon(GdkPixbuf* icon);
     void SetCursor(GdkCursor* cursor);
+    // The mouse capture went to this window or one of its children: the display's grab follows.
+    void Grab() { m_grab.Take(); }
     // The cairo context of the draw in progress, or nullptr outside one.
     cairo_t* DrawContext() const { return m_drawContext; }
     // Client coordinates of a screen point, from the window's real origin on the display.
@@ -86,5 +89,6 @@ private:
     std::vector<SIZE> m_replaced;
     PointerInput m_pointer;
     KeyboardInput m_keyboard;
+    InputGrab m_grab;
 };
 } // namespace platform

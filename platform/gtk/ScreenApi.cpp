@@ -52,6 +52,11 @@ BOOL SetForegroundWindow(HWND hwnd)
     return TRUE;
 }
 
+HWND GetForegroundWindow()
+{
+    return platform::Desktop().ActiveRoot();
+}
+
 int GetSystemMetrics(int index)
 {
     const ScreenArea screen = CurrentScreen();

@@ -256,11 +256,10 @@ bool ShownAt(const WindowRecord& r, POINT point)
 {
     return (r.style & WS_VISIBLE) != 0 && !r.destroying && Contains(ScreenRectLocked(r), point);
 }
-} // namespace
 
-HWND WindowFromPoint(POINT point)
+// The top-level window on top at the point among the process's own.
+const WindowRecord* TopLevelLocked(POINT point)
 {
-    std::shared_lock lock(Table().Lock());
     const WindowRecord* top = nullptr;
     for (const HWND hwnd :
          Table().WindowsLocked([](const WindowRecord& r) { return (r.style & WS_CHILD) == 0; }))
@@ -269,6 +268,20 @@ HWND WindowFromPoint(POINT point)
         if (r != nullptr && ShownAt(*r, point) && (top == nullptr || AboveLocked(*r, *top)))
             top = r;
     }
+    return top;
+}
+} // namespace
+
+HWND WindowFromPoint(POINT point)
+{
+    // Asked before the lock: the display's answer comes from its own server.
+    HWND shown = nullptr;
+    const bool displayed = platform::GetWindowBackend().TopLevelAt(point, shown);
+    std::shared_lock lock(Table().Lock());
+    const WindowRecord* top =
+        displayed ? (shown != nullptr ? Table().FindLocked(shown) : nullptr) : TopLevelLocked(point);
+    if (top != nullptr && !ShownAt(*top, point))
+        top = nullptr;
     // Down through the children there; a later child lies over an earlier one.
     for (const WindowRecord* r = top; r != nullptr;)
     {

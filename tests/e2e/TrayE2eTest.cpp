@@ -2,12 +2,15 @@
 // tray, a right click on it opens the tray menu at the pointer, and "退出" ends the program.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/Screenshot.h"
+#include "tests/e2e/WindowManager.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 using namespace e2e;
@@ -78,57 +81,106 @@ protected:
         const std::string trayer = testsupport::ReadFile(m_dir / "trayer.pid");
         if (!trayer.empty())
             XServer::Run("kill " + trayer + " 2>/dev/null");
+        const std::string other = testsupport::ReadFile(m_dir / "other.pid");
+        if (!other.empty())
+            XServer::Run("kill " + other + " 2>/dev/null");
         if (!m_pictavoPid.empty())
             XServer::Run("kill " + m_pictavoPid + " 2>/dev/null");
     }
 
+    // Starts the copy of Pictavo and waits for its main window and its icon in the tray.
+    void StartPictavo()
+    {
+        m_out = m_dir / "pictavo.out";
+        ASSERT_TRUE(XServer::Run("('" + (m_dir / "Pictavo") + "' & echo $! >'" + (m_dir / "pictavo.pid") +
+                                 "'; wait $!; echo exit=$?) >'" + m_out + "' 2>&1 &"));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !(m_pictavoPid = testsupport::ReadFile(m_dir / "pictavo.pid")).empty(); }, 5000));
+        // The main window and the icon both carry the program's name; the icon is the small one.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const std::string& window : Windows("^Pictavo$"))
+                    (GeometryOf(window).height < 64 ? m_icon : m_main) = window;
+                return !m_icon.empty() && !m_main.empty();
+            },
+            15000))
+            << testsupport::ReadFile(m_out);
+    }
+
+    // A real right click on the icon; the menu's window once it shows.
+    std::string OpenMenu()
+    {
+        const Geometry iconAt = GeometryOf(m_icon);
+        XServer::Run("xdotool mousemove " + std::to_string(iconAt.x + iconAt.width / 2) + " " +
+                     std::to_string(iconAt.y + iconAt.height / 2) + " click 3");
+        std::string menu;
+        WaitUntil(
+            [&] {
+                for (const std::string& window : Windows("^Menu$"))
+                    menu = window;
+                return !menu.empty();
+            },
+            10000);
+        return menu;
+    }
+
+    bool Exited() const { return testsupport::ReadFile(m_out).find("exit=") != std::string::npos; }
+
     testsupport::TempDir m_dir{"tray"};
     std::string m_pictavoPid;
+    std::string m_out;
+    std::string m_icon;
+    std::string m_main;
 };
+
+// The screen centre of xmessage's button: the lowest of the window's descendants.
+POINT ButtonOf(const std::string& window)
+{
+    static const std::regex place(R"((\d+)x(\d+)[+-]\d+[+-]\d+\s+([+-]\d+)([+-]\d+))");
+    std::istringstream tree(XServer::Output("xwininfo -tree -id " + window));
+    POINT centre{-1, -1};
+    int lowest = -1;
+    for (std::string line; std::getline(tree, line);)
+    {
+        std::smatch found;
+        if (!std::regex_search(line, found, place) || std::stoi(found[4]) <= lowest)
+            continue;
+        lowest = std::stoi(found[4]);
+        centre = POINT{std::stoi(found[3]) + std::stoi(found[1]) / 2, lowest + std::stoi(found[2]) / 2};
+    }
+    return centre;
+}
+
+void Click(int x, int y)
+{
+    XServer::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// Whether the chosen "图片压缩" tab shows on the screen.
+bool CompressionTabChosen(const Geometry& mainAt)
+{
+    Screenshot after;
+    return after.Take(DisplayTest::ShotPath("tray-outside-click")) &&
+           after.Pixel(mainAt.x + 356 + 150, mainAt.y + 59 + 22) == RGB(0x5e, 0x70, 0xc4);
+}
 } // namespace
 
 TEST_F(TrayE2eTest, IconStandsInTheTrayAndItsMenuEndsTheProgram)
 {
-    const std::string out = m_dir / "pictavo.out";
-    ASSERT_TRUE(XServer::Run("('" + (m_dir / "Pictavo") + "' & echo $! >'" + (m_dir / "pictavo.pid") +
-                             "'; wait $!; echo exit=$?) >'" + out + "' 2>&1 &"));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !(m_pictavoPid = testsupport::ReadFile(m_dir / "pictavo.pid")).empty(); }, 5000));
-    // The main window and the icon both carry the program's name; the icon is the small one.
-    std::string icon;
-    std::string main;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : Windows("^Pictavo$"))
-                (GeometryOf(window).height < 64 ? icon : main) = window;
-            return !icon.empty() && !main.empty();
-        },
-        15000))
-        << testsupport::ReadFile(out);
-    const Geometry iconAt = GeometryOf(icon);
+    StartPictavo();
+    const Geometry iconAt = GeometryOf(m_icon);
     const Geometry panel = GeometryOf(Windows("^panel$").front());
     EXPECT_GE(iconAt.x, panel.x);
     EXPECT_GE(iconAt.y, panel.y);
 
     // A real right click on the icon: the menu opens upward from the pointer at the screen's
     // bottom right, inside the screen.
-    const int clickX = iconAt.x + iconAt.width / 2;
-    const int clickY = iconAt.y + iconAt.height / 2;
-    ASSERT_TRUE(XServer::Run("xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) +
-                             " click 3"));
-    std::string menu;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const std::string& window : Windows("^Menu$"))
-                menu = window;
-            return !menu.empty();
-        },
-        10000))
-        << "no tray menu";
+    const std::string menu = OpenMenu();
+    ASSERT_FALSE(menu.empty()) << "no tray menu";
     const Geometry menuAt = GeometryOf(menu);
     EXPECT_EQ(100, menuAt.width);
     EXPECT_EQ(48, menuAt.height);
-    EXPECT_EQ(clickY, menuAt.y + menuAt.height);
+    EXPECT_EQ(iconAt.y + iconAt.height / 2, menuAt.y + menuAt.height);
     std::istringstream screen(XServer::Output("xdotool getdisplaygeometry"));
     int screenWidth = 0;
     screen >> screenWidth;
@@ -141,32 +193,102 @@ TEST_F(TrayE2eTest, IconStandsInTheTrayAndItsMenuEndsTheProgram)
 
     // A click outside, on the main window's "图片压缩" tab: the menu closes and the click still
     // chooses the tab, as with any desktop menu.
-    const Geometry mainAt = GeometryOf(main);
-    const int tabX = mainAt.x + 356 + 150;
-    const int tabY = mainAt.y + 59 + 22;
-    ASSERT_TRUE(
-        XServer::Run("xdotool mousemove " + std::to_string(tabX) + " " + std::to_string(tabY) + " click 1"));
+    const Geometry mainAt = GeometryOf(m_main);
+    Click(mainAt.x + 356 + 150, mainAt.y + 59 + 22);
     EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            Screenshot after;
-            return after.Take(ShotPath("tray-outside-click")) &&
-                   after.Pixel(tabX, tabY) == RGB(0x5e, 0x70, 0xc4); // the chosen tab's face
-        },
-        10000))
+    EXPECT_TRUE(WaitUntil([&] { return CompressionTabChosen(mainAt); }, 10000))
         << "the click did not reach the tab";
 
-    // The menu again, for its last row.
-    ASSERT_TRUE(XServer::Run("xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) +
-                             " click 3"));
-    ASSERT_TRUE(WaitUntil([] { return !Windows("^Menu$").empty(); }, 10000)) << "no tray menu";
-
-    // "退出", the second row, ends the program with 0 and its icon goes from the tray.
-    ASSERT_TRUE(XServer::Run("xdotool mousemove " + std::to_string(menuAt.x + 50) + " " +
-                             std::to_string(menuAt.y + 35) + " click 1"));
+    // The menu again, for its last row: "退出", the second row, ends the program with 0 and its
+    // icon goes from the tray.
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    Click(menuAt.x + 50, menuAt.y + 35);
     EXPECT_TRUE(
-        WaitUntil([&] { return testsupport::ReadFile(out).find("exit=0") != std::string::npos; }, 15000))
-        << testsupport::ReadFile(out);
+        WaitUntil([&] { return testsupport::ReadFile(m_out).find("exit=0") != std::string::npos; }, 15000))
+        << testsupport::ReadFile(m_out);
     EXPECT_TRUE(Windows("^Pictavo$").empty());
     m_pictavoPid.clear();
+}
+
+// Another program's window appears over the main window's close button while the tray menu is
+// open (no window manager here: the window mapped last stands on top). A click on it closes the
+// menu and nothing else: the press was the other program's, not the close button's beneath.
+// Escape closes the menu too, though no window of Pictavo has the keyboard focus.
+TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowOnlyClosesTheMenu)
+{
+    if (!XServer::HasTool("xmessage"))
+        GTEST_SKIP() << "xmessage is missing";
+    StartPictavo();
+    const Geometry mainAt = GeometryOf(m_main);
+    const int closeX = mainAt.x + 1000 - 12 - 12;
+    const int closeY = mainAt.y + 13 + 12;
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+" + std::to_string(closeX - 80) + "+" +
+                             std::to_string(closeY - 30) + " 'another program' >/dev/null 2>&1 & echo $! >'" +
+                             (m_dir / "other.pid") + "'"));
+    ASSERT_TRUE(WaitUntil([] { return !Windows("^other$").empty(); }, 10000)) << "xmessage did not show";
+    const Geometry otherAt = GeometryOf(Windows("^other$").front());
+    ASSERT_LT(otherAt.x, closeX);
+    ASSERT_GT(otherAt.x + otherAt.width, closeX);
+
+    Click(closeX, closeY);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+    // A click the program handles after that press: once it shows, the press is behind it.
+    Click(mainAt.x + 356 + 150, mainAt.y + 59 + 22);
+    EXPECT_TRUE(WaitUntil([&] { return CompressionTabChosen(mainAt) || Exited(); }, 10000));
+    ASSERT_FALSE(Exited()) << testsupport::ReadFile(m_out);
+    // The menu's grab went with it: the other program gets the next press, on its button.
+    const POINT button = ButtonOf(Windows("^other$").front());
+    ASSERT_GE(button.x, 0);
+    XServer::Run("xdotool mousemove " + std::to_string(button.x) + " " + std::to_string(button.y));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            XServer::Run("xdotool click 1");
+            return WaitUntil([] { return Windows("^other$").empty(); }, 1000);
+        },
+        10000))
+        << "the other program got no press";
+
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    XServer::Run("xdotool key Escape");
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "Escape left the menu open";
+    EXPECT_FALSE(Exited()) << testsupport::ReadFile(m_out);
+}
+
+// Under a window manager, which maps the menu's window itself some time after the program shows
+// it: the menu still holds the pointer, so a click on another program's window only closes it,
+// and it closes when another program becomes active.
+TEST_F(TrayE2eTest, UnderAWindowManagerTheMenuHoldsThePointerAndEndsWhenAnotherProgramIsActive)
+{
+    for (const char* tool : {"xmessage", "openbox", "xprop"})
+    {
+        if (!XServer::HasTool(tool))
+            GTEST_SKIP() << tool << " is missing";
+    }
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    StartPictavo();
+    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+10+720 'another program' >/dev/null 2>&1 "
+                             "& echo $! >'" +
+                             (m_dir / "other.pid") + "'"));
+    ASSERT_TRUE(WaitUntil([] { return !Windows("^other$").empty(); }, 10000)) << "xmessage did not show";
+    const std::string other = Windows("^other$").front();
+    const Geometry otherAt = GeometryOf(other);
+
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    Click(otherAt.x + otherAt.width / 2, otherAt.y + 10);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+
+    // The main window active, the menu open, then the other program activated.
+    char main[32] = {};
+    std::snprintf(main, sizeof main, "# 0x%lx", std::stoul(m_main));
+    const auto mainActive = [&] {
+        return XServer::Output("xprop -root _NET_ACTIVE_WINDOW").find(main) != std::string::npos;
+    };
+    XServer::Run("xdotool windowactivate " + m_main);
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    ASSERT_TRUE(WaitUntil(mainActive, 10000)) << XServer::Output("xprop -root _NET_ACTIVE_WINDOW");
+    XServer::Run("xdotool windowactivate " + other);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+    EXPECT_FALSE(Exited()) << testsupport::ReadFile(m_out);
 }

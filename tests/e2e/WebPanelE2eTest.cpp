@@ -429,3 +429,84 @@ TEST_F(WebPanelE2eTest, AnEngineWithoutItsFunctionsIsNamedInOneBoxAndTheProgramG
     for (const char* name : {"wkeInitializeEx", "wkeCreateWebView", "jsBindFunction", "jsGetWebView"})
         EXPECT_NE(Log().find(std::string("wke api not found: ") + name), std::string::npos) << name;
 }
+
+// New windows of a page (links with a target) go to the desktop's browser under the rule of the
+// page's script calls: from the login site's own page, for web addresses only. A frame of another
+// site inside the login page, another site's page the panel went on to, and a file address are
+// refused, each with a warning in the log.
+TEST_F(WebPanelE2eTest, OnlyTheLoginSitesOwnPageOpensNewWindowsInTheBrowser)
+{
+    LoginSite site;
+    LoginSite other;
+    ASSERT_TRUE(site.ok() && other.ok());
+    const auto block = [](const char* id, int top, const std::string& href, const char* extra) {
+        return "<a id=\"" + std::string(id) + "\" href=\"" + href + "\" " + extra +
+               " style=\"position:absolute;left:20px;top:" + std::to_string(top) +
+               "px;width:200px;height:40px;background:#8080ff\">" + id + "</a>";
+    };
+    const std::string style = "<!doctype html><html><body style=\"margin:0;background:#";
+    site.Serve(
+        "/Soft/Oauth/Login", 200,
+        style + "e0f0d0\">" + block("web", 20, other.Url("/opened"), "target=\"_blank\"") +
+            block("file", 80, "ftp://127.0.0.1/file", "target=\"_blank\"") + "<iframe src=\"" +
+            other.Url("/frame") +
+            "\" style=\"position:absolute;left:20px;top:140px;width:220px;height:60px;border:0\"></iframe>" +
+            block("away", 220, other.Url("/other"), "") + "</body></html>",
+        "text/html");
+    other.Serve("/frame", 200,
+                style + "8080ff\">" + block("frame", 0, site.Url("/from-frame"), "target=\"_blank\"") +
+                    "</body></html>",
+                "text/html");
+    other.Serve("/other", 200,
+                style + "d0e0f0\">" + block("page", 20, site.Url("/from-other-page"), "target=\"_blank\"") +
+                    "</body></html>",
+                "text/html");
+    // The desktop's opener of the program: it records what it was given.
+    const std::string opened = m_dir / "opened.txt";
+    const std::string opener = m_dir / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    ::setenv("PICTAVO_SHELL_OPENER", opener.c_str(), 1);
+    Start(site.Url("/Soft/Oauth/Login"));
+    ::unsetenv("PICTAVO_SHELL_OPENER");
+    ASSERT_TRUE(ClickUntil(m_window, kLoginX, kLoginY, [&] { return site.Count("/Soft/Oauth/Login") > 0; }));
+    ASSERT_NE(WaitForColour(kPageColour, RECT{300, 300, 310, 310}, "new-windows-login").x, -1);
+
+    const auto refusals = [&](const std::string& text) {
+        const std::string log = Log();
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    const std::string notLogin = "new window refused: origin=" + other.Url("") + " is not the login site";
+    // The login page's own link opens in the browser.
+    ASSERT_TRUE(ClickUntil(m_window, kViewX + 100, kViewY + 40, [&] {
+        return testsupport::ReadFile(opened).find("/opened") != std::string::npos;
+    })) << Log();
+    // The frame's link: refused for the frame's origin, though the page around it is the login site's.
+    ASSERT_TRUE(ClickUntil(m_window, kViewX + 100, kViewY + 160, [&] {
+        return refusals(notLogin) > 0 ||
+               testsupport::ReadFile(opened).find("/from-frame") != std::string::npos;
+    }));
+    const size_t fromFrame = refusals(notLogin);
+    EXPECT_GT(fromFrame, 0u);
+    // A file address from the login page itself: not a web address.
+    EXPECT_TRUE(ClickUntil(
+        m_window, kViewX + 100, kViewY + 100,
+        [&] { return refusals("new window refused: ftp://127.0.0.1/file is not a web address") > 0; }, 20000))
+        << Log();
+    // Another site's page the panel went on to.
+    ASSERT_TRUE(ClickUntil(m_window, kViewX + 100, kViewY + 240, [&] { return other.Count("/other") > 0; }));
+    ASSERT_NE(WaitForColour(RGB(0xd0, 0xe0, 0xf0), RECT{300, 300, 310, 310}, "new-windows-other").x, -1);
+    EXPECT_TRUE(ClickUntil(m_window, kViewX + 100, kViewY + 40, [&] {
+        return refusals(notLogin) > fromFrame ||
+               testsupport::ReadFile(opened).find("/from-other") != std::string::npos;
+    }));
+    EXPECT_GT(refusals(notLogin), fromFrame);
+
+    // Only the login page's own link reached the browser, however often it was clicked.
+    std::istringstream lines(testsupport::ReadFile(opened));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line, other.Url("/opened"));
+}

@@ -6,6 +6,7 @@
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/RecordingWindow.h"
 #include "tests/e2e/Screenshot.h"
+#include "tests/e2e/WindowManager.h"
 #include "tests/e2e/XServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -140,34 +141,6 @@ TEST_F(WindowE2eTest, OpacityWithoutACompositorIsKeptForTheFramework)
     EXPECT_TRUE(ScreenShows(shot, "layered", 260, 550, kRed))
         << "without a compositor the window itself stays opaque";
 }
-
-// A window manager on the test display for as long as the object lives.
-class WindowManager
-{
-public:
-    WindowManager()
-    {
-        m_pid = XServer::Output("openbox --sm-disable >/dev/null 2>&1 & echo $!");
-        while (!m_pid.empty() && m_pid.back() == '\n')
-            m_pid.pop_back();
-        m_running = DisplayTest::WaitUntil(
-            [] {
-                return XServer::Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                       std::string::npos;
-            },
-            10000);
-    }
-    ~WindowManager()
-    {
-        if (!m_pid.empty())
-            XServer::Run("kill " + m_pid);
-    }
-    bool Running() const { return m_running; }
-
-private:
-    std::string m_pid;
-    bool m_running = false;
-};
 
 // The main window is made resizable and then fixed by taking the style bits away after its
 // creation, as the framework does with its skin's size: the window manager must then neither

@@ -63,6 +63,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point);
 
 // Raises and activates the window's top-level window.
 BOOL SetForegroundWindow(HWND hwnd);
+// The process's top-level window that the display has active (the window manager's active
+// window, else the one with the input focus); NULL when another program's window or none is,
+// and without a display.
+HWND GetForegroundWindow();
 
 // ---- Screen ------------------------------------------------------------------------------------
 

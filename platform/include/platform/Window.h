@@ -295,9 +295,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // changed. HWND_TOPMOST and HWND_NOTOPMOST set and clear WS_EX_TOPMOST; every z-order change
 // brings the window to the top of its band except HWND_BOTTOM.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-// The visible window of the process at a screen point: the top-level one on top there (topmost
-// band first, then the latest raised, an owned window above its owner), then its deepest
-// visible child there. NULL over no window of the process.
+// The visible window of the process at a screen point: the top-level one on top there, then its
+// deepest visible child there. On a display the display's stacking of all programs' windows
+// decides, so NULL where another program's window covers ours; without one, the topmost band
+// first, then the latest raised, an owned window above its owner. NULL over no window of the
+// process.
 HWND WindowFromPoint(POINT point);
 
 namespace platform
@@ -336,6 +338,12 @@ public:
     // Handles the native events that are ready now, without waiting. The core calls it on the
     // UI thread before it hands out a WM_TIMER: input and painting go before timers.
     virtual void DispatchPending() {}
+
+    // The top-level window the display shows top-most at a screen point, as the display
+    // stacks every program's windows: root is ours, or NULL where another program's window or
+    // none lies. False when the backend cannot tell (no display, not its UI thread): the core
+    // then answers from its own windows alone.
+    virtual bool TopLevelAt(POINT point, HWND& root) { return false; }
 };
 
 // Installs the backend for all windows (nullptr: the headless backend). Returns the previous

@@ -614,3 +614,24 @@ TEST_F(MainWindowTest, BackspaceStaysWithTheWindowOtherCharactersGoOn)
     EXPECT_EQ(m_dlg->OnChar(WM_CHAR, 'a', 0, handled), 0);
     EXPECT_FALSE(handled);
 }
+
+namespace
+{
+// The main dialog over a skin file that is not there.
+class UnskinnedMainDlg final : public CMainDlg
+{
+public:
+    DuiLib::CDuiString GetSkinFile() override { return L"no-such-skin.xml"; }
+};
+} // namespace
+
+// A skin that cannot be built: the window made for it is destroyed inside Create, which fails
+// and leaves the dialog to its caller; WinMain deletes it then, and that is the only free.
+TEST(MainWindowCreation, ADialogWhoseSkinCannotBeBuiltIsFreedOnceByItsCaller)
+{
+    auto* dlg = new UnskinnedMainDlg;
+    EXPECT_EQ(dlg->Create(nullptr, L"Pictavo", 0x10CF0000, 0x60000, 0, 0, 720, 470), nullptr);
+    EXPECT_EQ(dlg->GetHWND(), nullptr);
+    delete dlg;
+    g_bAppExit = false; // set by the dialog's end, as at every end of the main window
+}

@@ -193,7 +193,7 @@ TEST_F(PopupMenuTest, TrayMenuIsBuiltFromTheSkinAndWalkedWithTheKeyboard)
     }
 }
 
-TEST_F(PopupMenuTest, PointerChoosesARowAndAClickOutsideEndsTheMenuAndStillArrives)
+TEST_F(PopupMenuTest, PointerChoosesARowAndAClickOutsideEscapeOrALostGrabEndsTheMenu)
 {
     {
         CMenuEx menu(L"trayMenu.xml");
@@ -252,6 +252,26 @@ TEST_F(PopupMenuTest, PointerChoosesARowAndAClickOutsideEndsTheMenuAndStillArriv
         });
         EXPECT_STREQ(L"null", menu.Popup(m_probe.hwnd, 300, 300).GetData());
         ::ReleaseCapture();
+    }
+    // Escape ends the menu, whichever window the key came to, and so does a grab the display
+    // refused or another program broke: the capture ends without any click.
+    const std::function<void()> ends[] = {[this] { Key(m_probe.hwnd, VK_ESCAPE); },
+                                          [] { ::ReleaseCapture(); }};
+    for (const auto& end : ends)
+    {
+        CMenuEx menu(L"trayMenu.xml");
+        Prepare(menu);
+        ASSERT_TRUE(menu.Create(L"trayMenu.xml"));
+        m_probe.Then([&] {
+            end();
+            // Queued behind it: a menu still open then is ended by the test with its own answer.
+            m_probe.Then([&] {
+                menu.m_strCommand = menu.m_bCreated ? L"still open" : menu.m_strCommand;
+                menu.m_bChosen = true;
+            });
+        });
+        EXPECT_STREQ(L"null", menu.Popup(m_probe.hwnd, 300, 300).GetData());
+        Pump();
     }
 }
 

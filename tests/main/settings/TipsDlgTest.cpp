@@ -232,3 +232,13 @@ TEST_F(TipsDlgTest, ToastDestroyedWithItsOwnerLeavesTheList)
     dialogtest::Pump();
     m_main = dialogtest::MakePlainWindow(L"main", SW_SHOW);
 }
+
+// A toast whose window cannot be made (its parent went meanwhile) is neither listed nor left
+// behind: the sanitizer build's leak check finds it otherwise.
+TEST_F(TipsDlgTest, AToastWhoseWindowCannotBeMadeIsFreed)
+{
+    const HWND gone = dialogtest::MakePlainWindow(L"gone", SW_SHOW);
+    ::DestroyWindow(gone);
+    ShowTips(gone, kShort);
+    EXPECT_TRUE(g_vecTips.empty());
+}

@@ -307,6 +307,29 @@ TEST_F(WebPanel, ServiceAddressesCarryEncodedValuesAndOnlyTheLoginSiteIsAnswered
     EXPECT_TRUE(CMainDlg::OpenInBrowser(L"https://example.com/a b?c=\"d\""));
     EXPECT_TRUE(PumpUntil([&] { return !testsupport::ReadFile(log).empty(); }, 5000));
     EXPECT_EQ(testsupport::ReadFile(log), "1|https://example.com/a b?c=\"d\"\n");
+
+    // What a page asks to open goes there only when the page shown and the document that asked
+    // (a frame names its own origin) are both the login site's, and only for web addresses.
+    const std::wstring login = testsupport::Wide(base + "/Soft/Oauth/Login");
+    const std::wstring elsewhere =
+        testsupport::Wide("http://127.0.0.1:" + std::to_string(m_site.port() + 1) + "/");
+    struct Ask
+    {
+        std::wstring page, source;
+        const wchar_t* url;
+    };
+    for (const Ask& ask :
+         {Ask{login, elsewhere, L"https://example.com/from-frame"},
+          Ask{elsewhere, elsewhere, L"https://example.com/from-other-page"},
+          Ask{elsewhere, login, L"https://example.com/named-login"},
+          Ask{login, L"", L"https://example.com/no-referrer"}, Ask{login, login, L"file:///etc/passwd"}})
+        EXPECT_FALSE(CMainDlg::OpenForPage(ask.url, ask.page, ask.source, L"new window"))
+            << testsupport::Narrow(ask.url);
+    EXPECT_TRUE(
+        CMainDlg::OpenForPage(L"https://example.com/b", login, testsupport::Wide(base + "/"), L"new window"));
+    EXPECT_TRUE(
+        PumpUntil([&] { return testsupport::ReadFile(log).find("/b\n") != std::string::npos; }, 5000));
+    EXPECT_EQ(testsupport::ReadFile(log), "1|https://example.com/a b?c=\"d\"\n1|https://example.com/b\n");
     platform::SetShellOpener(L"");
 }
 

@@ -97,6 +97,10 @@ extern "C"
     int wkeGetCursorInfoType(wkeWebView webView);
     // The address of the page shown (UTF-8, owned by the view), or "".
     const char* wkeGetURL(wkeWebView webView);
+    // Inside the navigation callback: the address of the document that asked for the
+    // navigation, as its request names its referrer (a document cannot name another origin's;
+    // a frame names its own, not the page's), or "" when it names none. "" outside the callback.
+    const char* wkeGetNavigationSource(wkeWebView webView);
     const wchar_t* wkeGetStringW(const wkeString string);
 
     void wkeLoadURLW(wkeWebView webView, const wchar_t* url);

@@ -1,0 +1,26 @@
+#include "tests/e2e/WindowManager.h"
+
+#include "tests/e2e/DisplayTest.h"
+#include "tests/e2e/XServer.h"
+
+namespace e2e
+{
+WindowManager::WindowManager()
+{
+    m_pid = XServer::Output("openbox --sm-disable >/dev/null 2>&1 & echo $!");
+    while (!m_pid.empty() && m_pid.back() == '\n')
+        m_pid.pop_back();
+    m_running = DisplayTest::WaitUntil(
+        [] {
+            return XServer::Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                   std::string::npos;
+        },
+        10000);
+}
+
+WindowManager::~WindowManager()
+{
+    if (!m_pid.empty())
+        XServer::Run("kill " + m_pid);
+}
+} // namespace e2e
