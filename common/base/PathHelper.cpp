@@ -69,8 +69,9 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name)
 
 std::uint64_t GetFileSize64(const std::wstring& path)
 {
-    // Opened for reading and writing as the design asks; the read-only attribute refuses
-    // the write open here too, even for a user whom the file system would let through.
+    // Only a file that may be written has a size here, so it is opened for reading and writing;
+    // the read-only attribute refuses the write open too, even for a user whom the file system
+    // would let through.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return 0;

@@ -19,7 +19,8 @@ bool IsWindowsName(const std::wstring& name)
 }
 } // namespace
 
-// The lists that travel keep the design's order with the system libraries left out, and no
+// The lists that travel keep their order (the updater first, then the framework it loads) with
+// the system libraries left out, and no
 // Windows-only name slips into a Linux file name.
 TEST(ProductFiles, TravellingListsHoldLinuxNamesInOrder)
 {
