@@ -45,6 +45,7 @@ public:
     void SetOpacity(double opacity);
     void SetIcon(GdkPixbuf* icon);
     void SetCursor(GdkCursor* cursor);
+    KeyboardInput& Keyboard() { return m_keyboard; }
     // The cairo context of the draw in progress, or nullptr outside one.
     cairo_t* DrawContext() const { return m_drawContext; }
     // Client coordinates of a screen point, from the window's real origin on the display.
