@@ -36,6 +36,8 @@
     X(wkeSetFocus)                                                                                           \
     X(wkeKillFocus)                                                                                          \
     X(wkeGetCaret)                                                                                           \
+    X(wkeOnCaretChanged)                                                                                     \
+    X(wkeSetComposition)                                                                                     \
     X(wkeRunJSW)                                                                                             \
     X(jsBindFunction)                                                                                        \
     X(jsArgCount)                                                                                            \
