@@ -51,34 +51,37 @@ bool InputMethod::Start(int timeoutMs)
     for (const char* tool : {"ibus-daemon", "ibus", "dbus-daemon"})
     {
         if (!XServer::HasTool(tool))
-        {
-            m_error = std::string(tool) + " is missing";
-            return false;
-        }
+            return Fail(std::string(tool) + " is missing");
     }
     if (!m_bus.StartProgram("dbus-daemon", {"--session", "--nofork", "--print-address=1"}) ||
         (m_address = m_bus.ReadLine(timeoutMs)).empty())
-    {
-        m_error = "the session bus did not start";
-        return false;
-    }
+        return Fail("the session bus did not start");
     if (!m_daemon.StartProgram(
             "ibus-daemon", {"--replace", "--xim"},
             {.environment = {"DBUS_SESSION_BUS_ADDRESS=" + m_address}, .shareOutput = true}))
-    {
-        m_error = "ibus-daemon did not start";
-        return false;
-    }
-    // The engine can be chosen once the daemon answers; it is active once it says so.
+        return Fail("ibus-daemon did not start");
+    // The panel, which shows the candidate list, chooses the first engine of its own list once
+    // it is up. The table is chosen only after that: a choice that cancels the panel's leaves
+    // the panel without an engine, and it ends at the first candidate list it shows.
+    if (!DisplayTest::WaitUntil([&] { return XServer::Run("ibus engine"); }, timeoutMs))
+        return Fail("the panel of ibus chose no engine");
+    return Choose(timeoutMs);
+}
+
+bool InputMethod::Choose(int timeoutMs)
+{
     const std::string choose = std::string("ibus engine ") + kEngine;
     if (!DisplayTest::WaitUntil(
             [&] { return XServer::Run(choose) && XServer::Output("ibus engine").rfind(kEngine, 0) == 0; },
             timeoutMs))
-    {
-        m_error = std::string("ibus did not take the engine ") + kEngine;
-        return false;
-    }
+        return Fail(std::string("ibus did not take the engine ") + kEngine);
     return true;
+}
+
+bool InputMethod::Fail(const std::string& why)
+{
+    m_error = why;
+    return false;
 }
 
 std::string InputMethod::Environment()

@@ -28,6 +28,9 @@ public:
     static bool CandidateList(RECT& where);
 
 private:
+    bool Choose(int timeoutMs);
+    bool Fail(const std::string& why);
+
     testsupport::ChildProcess m_bus;
     testsupport::ChildProcess m_daemon;
     std::string m_address;
