@@ -2,7 +2,8 @@
 
 #include "webview/WkeView.h"
 
-// The class's functions are called by WebKit: they are noexcept and allocate only through GLib.
+// The class's functions are called by WebKit: they are noexcept, and the one that calls the host
+// catches what it throws.
 namespace
 {
 struct WkeInputContext
@@ -55,10 +56,14 @@ gboolean FilterKey(WebKitInputMethodContext*, GdkEventKey*) noexcept
 }
 
 void NotifyCursorArea(WebKitInputMethodContext* context, int x, int y, int width, int height) noexcept
+try
 {
     WkeInputContext* self = Self(context);
     if (self->view != nullptr)
         self->view->CaretMoved(wkeRect{x, y, width, height});
+}
+catch (...)
+{
 }
 
 // WebKit ended the composition itself (a click elsewhere, a new field): the next one starts

@@ -169,10 +169,14 @@ void KeyboardInput::PostChars(const std::u32string& text)
 }
 
 void KeyboardInput::OnPreeditStart(GtkIMContext*, gpointer self) noexcept
+try
 {
     auto* input = static_cast<KeyboardInput*>(self);
     input->m_composing = true;
     PostMessageW(input->m_hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
+}
+catch (...)
+{
 }
 
 void KeyboardInput::OnPreeditChanged(GtkIMContext* im, gpointer self) noexcept
@@ -195,12 +199,16 @@ catch (...)
 }
 
 void KeyboardInput::OnPreeditEnd(GtkIMContext*, gpointer self) noexcept
+try
 {
     auto* input = static_cast<KeyboardInput*>(self);
     input->m_composing = false;
     input->m_preedit.clear();
     input->m_preeditCursor = 0;
     PostMessageW(input->m_hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+catch (...)
+{
 }
 
 gboolean KeyboardInput::OnPress(GtkWidget*, GdkEventKey* event, gpointer self) noexcept
