@@ -37,6 +37,8 @@
     X(wkeSetFocus)                                                                                           \
     X(wkeKillFocus)                                                                                          \
     X(wkeGetCaret)                                                                                           \
+    X(wkeOnCaretChanged)                                                                                     \
+    X(wkeSetComposition)                                                                                     \
     X(wkeRunJSW)                                                                                             \
     X(jsBindFunction)                                                                                        \
     X(jsArgCount)                                                                                            \

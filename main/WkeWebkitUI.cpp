@@ -4,6 +4,7 @@
 #include "ui/PaintManagerUI.h"
 
 #include "platform/Gdi.h"
+#include "platform/Imm.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 
@@ -78,6 +79,7 @@ void CWkeWebkitUI::DoInit()
         api->wkeOnLoadingFinish(m_webView, &OnLoadingFinishCallback, this);
         api->wkeOnNavigation(m_webView, &OnNavigationCallback, this);
         api->wkeOnPaintUpdated(m_webView, &OnPaintUpdatedCallback, this);
+        api->wkeOnCaretChanged(m_webView, &OnCaretChangedCallback, this);
         api->wkeSetUserAgent(m_webView, kUserAgent);
     }
     if (m_pManager != nullptr && !m_bFiltering)
@@ -169,6 +171,12 @@ LRESULT CWkeWebkitUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
     case WM_IME_STARTCOMPOSITION:
         bHandled = OnImeStartComposition();
         return 1;
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+        if (!IsFocused())
+            return 0;
+        bHandled = OnImeComposition(uMsg == WM_IME_COMPOSITION);
+        return 1;
     case WM_CONTEXTMENU:
         bHandled = OnContextMenu(lParam);
         return 1;
@@ -250,8 +258,35 @@ bool CWkeWebkitUI::OnContextMenu(LPARAM lParam)
 
 bool CWkeWebkitUI::OnImeStartComposition()
 {
-    // The view's own input method context places its windows at the caret on this display;
-    // the message is only kept from the framework's default handling.
+    const wkeRect caret = GetWkeApi()->wkeGetCaret(m_webView);
+    const int x = m_rcItem.left + caret.x;
+    const int y = m_rcItem.top + caret.y;
+    HWND hwnd = m_pManager->GetPaintWindow();
+    HIMC context = ::ImmGetContext(hwnd);
+    CANDIDATEFORM candidate{0, CFS_EXCLUDE, POINT{x, y + caret.h}, RECT{x, y, x + caret.w, y + caret.h}};
+    ::ImmSetCandidateWindow(context, &candidate);
+    COMPOSITIONFORM composition{CFS_POINT, POINT{x, y + caret.h}, RECT{x, y, x + caret.w, y + caret.h}};
+    ::ImmSetCompositionWindow(context, &composition);
+    ::ImmReleaseContext(hwnd, context);
+    return true;
+}
+
+bool CWkeWebkitUI::OnImeComposition(bool composing)
+{
+    std::wstring text;
+    int cursor = 0;
+    HWND hwnd = m_pManager->GetPaintWindow();
+    HIMC context = ::ImmGetContext(hwnd);
+    const LONG bytes = composing ? ::ImmGetCompositionStringW(context, GCS_COMPSTR, nullptr, 0) : 0;
+    if (bytes > 0)
+    {
+        text.resize(static_cast<size_t>(bytes) / sizeof(wchar_t));
+        ::ImmGetCompositionStringW(context, GCS_COMPSTR, text.data(), static_cast<DWORD>(bytes));
+        cursor = static_cast<int>(::ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0));
+    }
+    ::ImmReleaseContext(hwnd, context);
+    // A composition read after it ended is empty: the view ends it too.
+    GetWkeApi()->wkeSetComposition(m_webView, text.c_str(), std::max(cursor, 0));
     return true;
 }
 
@@ -327,6 +362,14 @@ bool CWkeWebkitUI::OnNavigationCallback(wkeWebView webView, void* param, wkeNavi
     if (self == nullptr || self->m_pListener == nullptr)
         return true;
     return self->m_pListener->OnWkeNavigation(webView, navigationType, url);
+}
+
+void CWkeWebkitUI::OnCaretChangedCallback(wkeWebView webView, void* param)
+{
+    auto* self = static_cast<CWkeWebkitUI*>(param);
+    // The candidate list follows the caret of the view that has the keyboard.
+    if (self != nullptr && webView == self->m_webView && self->IsVisible() && self->IsFocused())
+        self->OnImeStartComposition();
 }
 
 void CWkeWebkitUI::OnPaintUpdatedCallback(wkeWebView webView, void* param, const HDC, int, int, int, int)

@@ -1,8 +1,10 @@
 #pragma once
 // The web view control (skin tag "wkeWebkit"): owns one view of the engine, paints the view's
 // image, forwards the window's mouse, wheel, key and focus input to it while visible, shows
-// the cursor the page asks for and reports the view's events to one listener. Without the
-// engine it has no view and paints as a plain control.
+// the cursor the page asks for and reports the view's events to one listener. The window's
+// input method composes for the view: its composition is shown in the focused field and its
+// candidate list stands under the view's caret. Without the engine it has no view and paints as a plain
+// control.
 
 #include "ui/ControlUI.h"
 
@@ -38,6 +40,7 @@ public:
                                         wkeLoadingResult result, const wkeString failedReason);
     static bool OnNavigationCallback(wkeWebView webView, void* param, wkeNavigationType navigationType,
                                      wkeString url);
+    static void OnCaretChangedCallback(wkeWebView webView, void* param);
     static void OnPaintUpdatedCallback(wkeWebView webView, void* param, const HDC hdc, int x, int y, int cx,
                                        int cy);
 
@@ -45,7 +48,10 @@ private:
     bool OnMouseEvent(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnMouseWheel(WPARAM wParam, LPARAM lParam);
     bool OnContextMenu(LPARAM lParam);
+    // Places the input method's candidate list under the view's caret.
     bool OnImeStartComposition();
+    // The window's composition shown in the view (ended when composing is false).
+    bool OnImeComposition(bool composing);
     bool UpdateCursor();
     // Follows Shift, Ctrl and Alt through the window's key messages (WKE_KEY_ bits).
     void TrackModifier(unsigned virtualKey, bool down);

@@ -20,6 +20,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth xdotool x11-utils openbox wmctrl trayer imagemagick libheif-examples unzip zip python3 openssl
+    # a real input method for Chinese typed into the web view (its own session bus per test)
+    ibus ibus-gtk3 ibus-table-wubi dbus-daemon
     # the setup's desktop entries are checked with the desktop's own tools
     desktop-file-utils libglib2.0-bin xdg-user-dirs
     # tests run in a network namespace of their own (scripts/offline.sh)

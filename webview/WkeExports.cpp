@@ -161,9 +161,20 @@ WKE_EXPORT void wkeKillFocus(wkeWebView webView)
     webView->Focus(false);
 }
 
-WKE_EXPORT wkeRect wkeGetCaret(wkeWebView)
+WKE_EXPORT wkeRect wkeGetCaret(wkeWebView webView)
 {
-    return wkeRect{0, 0, 0, 0};
+    return webView->caret;
+}
+
+WKE_EXPORT void wkeOnCaretChanged(wkeWebView webView, wkeCaretChangedCallback callback, void* param)
+{
+    webView->onCaret = callback;
+    webView->caretParam = param;
+}
+
+WKE_EXPORT void wkeSetComposition(wkeWebView webView, const wchar_t* text, int cursor)
+{
+    webView->Compose(text != nullptr ? text : L"", cursor);
 }
 
 WKE_EXPORT void wkeRunJSW(wkeWebView webView, const wchar_t* script)

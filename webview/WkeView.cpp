@@ -2,6 +2,7 @@
 
 #include "webview/GdkInput.h"
 #include "webview/WkeEngine.h"
+#include "webview/WkeInputContext.h"
 
 #include "platform/Gdi.h"
 #include "platform/Owned.h"
@@ -330,6 +331,9 @@ wkeWebViewImpl::wkeWebViewImpl() : token(NewToken())
     web = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WkeEngine::Instance().Context(),
                                   "user-content-manager", content.get(), nullptr));
     webkit_user_content_manager_register_script_message_handler(content.get(), "wke");
+    // The host's input context composes for the view: WebKit makes none of its own.
+    input.reset(wkeimpl::NewInputContext(this));
+    webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(web), input.get());
     window = gtk_offscreen_window_new();
     gtk_container_add(GTK_CONTAINER(window), web);
     ConnectSignals();
@@ -347,6 +351,7 @@ wkeWebViewImpl::~wkeWebViewImpl()
     g_signal_handlers_disconnect_by_data(web, this);
     g_signal_handlers_disconnect_by_data(window, this);
     g_signal_handlers_disconnect_by_data(gtk_widget_get_window(window), this);
+    wkeimpl::DetachInputContext(input.get());
     ReleaseImage();
     // The content manager goes after the view that uses it (members go after this body).
     gtk_widget_destroy(window);
@@ -502,6 +507,14 @@ bool wkeWebViewImpl::Key(unsigned virtualKey, unsigned flags, bool press)
 bool wkeWebViewImpl::Char(unsigned charCode, unsigned flags)
 {
     const unsigned control = wkeimpl::KeyvalOfControlChar(charCode);
+    // The host's input method committed its result: it takes the place of the composition.
+    if (control == 0 && charCode <= 0x10FFFF && wkeimpl::IsComposing(input.get()))
+    {
+        gchar text[8] = {};
+        g_unichar_to_utf8(charCode, text);
+        wkeimpl::CommitComposition(input.get(), text);
+        return true;
+    }
     if (control == 0)
     {
         charOfLastKey = 0;
@@ -528,6 +541,18 @@ void wkeWebViewImpl::Focus(bool in)
     if (in)
         gtk_widget_grab_focus(web);
     gtk_widget_send_focus_change(web, wkeimpl::FocusEvent(web, in).get());
+}
+
+void wkeWebViewImpl::CaretMoved(const wkeRect& where)
+{
+    caret = where;
+    if (onCaret != nullptr)
+        onCaret(this, caretParam);
+}
+
+void wkeWebViewImpl::Compose(const std::wstring& text, int at)
+{
+    wkeimpl::SetComposition(input.get(), platform::ToUtf8(text), at > 0 ? static_cast<unsigned>(at) : 0);
 }
 
 void wkeWebViewImpl::RunScript(const std::string& script)

@@ -44,6 +44,10 @@ struct wkeWebViewImpl
     bool Key(unsigned virtualKey, unsigned flags, bool press);
     bool Char(unsigned charCode, unsigned flags);
     void RunScript(const std::string& script);
+    // WebKit's caret moved (view coordinates); the host hears of it.
+    void CaretMoved(const wkeRect& caret);
+    // The host's composition, shown in the focused field (empty text: it ended).
+    void Compose(const std::wstring& text, int at);
 
     GtkWidget* window = nullptr;
     GtkWidget* web = nullptr;
@@ -79,6 +83,12 @@ struct wkeWebViewImpl
     std::string navigationSource;
     wkePaintUpdatedCallback onPaint = nullptr;
     void* paintParam = nullptr;
+    wkeCaretChangedCallback onCaret = nullptr;
+    void* caretParam = nullptr;
+
+    // The view's input method context, and the caret it last reported (view coordinates).
+    platform::GObjectPtr<WebKitInputMethodContext> input;
+    wkeRect caret{0, 0, 0, 0};
 
     // The copy of the offscreen image the host paints from, refreshed after damage.
     platform::CairoSurfacePtr image;

@@ -171,6 +171,20 @@ void GtkBackend::Move(HWND hwnd, const RECT& windowRect)
     });
 }
 
+void GtkBackend::SetImeCaret(HWND hwnd, const RECT& caret)
+{
+    RunOnUi([this, hwnd, caret] {
+        if (NativeWindow* window = FindRoot(hwnd))
+            window->Keyboard().SetCaret(caret);
+    });
+}
+
+bool GtkBackend::ReadComposition(HWND hwnd, std::wstring& text, int& cursor)
+{
+    NativeWindow* window = OnUiThread() ? FindRoot(hwnd) : nullptr;
+    return window != nullptr && window->Keyboard().Composition(text, cursor);
+}
+
 void GtkBackend::Restack(HWND hwnd, HWND insertAfter)
 {
     RunOnUi([this, hwnd, insertAfter] {

@@ -35,6 +35,8 @@ public:
     void SetTitle(HWND hwnd, const std::wstring& title) override;
     void Invalidate(HWND hwnd, const RECT* rect) override;
     void StyleChanged(HWND hwnd) override;
+    void SetImeCaret(HWND hwnd, const RECT& caret) override;
+    bool ReadComposition(HWND hwnd, std::wstring& text, int& cursor) override;
     bool Wait(DWORD timeoutMs) override;
     void Wake(DWORD threadId) override;
     void DispatchPending() override;

@@ -1,5 +1,6 @@
 #include "platform/gtk/KeyboardInput.h"
 
+#include "platform/Imm.h"
 #include "platform/Utf.h"
 #include "platform/gtk/KeyMap.h"
 
@@ -38,6 +39,9 @@ std::u32string Utf32Of(const char* text)
 KeyboardInput::KeyboardInput(HWND hwnd) : m_hwnd(hwnd), m_im(gtk_im_multicontext_new())
 {
     g_signal_connect(m_im.get(), "commit", G_CALLBACK(&KeyboardInput::OnCommit), this);
+    g_signal_connect(m_im.get(), "preedit-start", G_CALLBACK(&KeyboardInput::OnPreeditStart), this);
+    g_signal_connect(m_im.get(), "preedit-changed", G_CALLBACK(&KeyboardInput::OnPreeditChanged), this);
+    g_signal_connect(m_im.get(), "preedit-end", G_CALLBACK(&KeyboardInput::OnPreeditEnd), this);
 }
 
 KeyboardInput::~KeyboardInput()
@@ -67,6 +71,34 @@ void KeyboardInput::Focused(bool in)
         gtk_im_context_focus_out(m_im.get());
         m_down.clear();
     }
+}
+
+void KeyboardInput::SetCaret(const RECT& caret)
+{
+    GdkRectangle area{caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top};
+    m_caret = area;
+    gtk_im_context_set_cursor_location(m_im.get(), &area);
+}
+
+void KeyboardInput::Moved()
+{
+    if (!m_caret)
+        return;
+    // An input method may skip a place equal to the last one it was given, though the window
+    // moved under it: it is told another place first.
+    GdkRectangle other = *m_caret;
+    other.x -= 1;
+    gtk_im_context_set_cursor_location(m_im.get(), &other);
+    gtk_im_context_set_cursor_location(m_im.get(), &*m_caret);
+}
+
+bool KeyboardInput::Composition(std::wstring& text, int& cursor) const
+{
+    if (!m_composing)
+        return false;
+    text = m_preedit;
+    cursor = m_preeditCursor;
+    return true;
 }
 
 void KeyboardInput::Pressed(const GdkEventKey& event)
@@ -134,6 +166,49 @@ void KeyboardInput::PostChars(const std::u32string& text)
 {
     for (const char32_t ch : text)
         PostMessageW(m_hwnd, WM_CHAR, static_cast<WPARAM>(ch), 1);
+}
+
+void KeyboardInput::OnPreeditStart(GtkIMContext*, gpointer self) noexcept
+try
+{
+    auto* input = static_cast<KeyboardInput*>(self);
+    input->m_composing = true;
+    PostMessageW(input->m_hwnd, WM_IME_STARTCOMPOSITION, 0, 0);
+}
+catch (...)
+{
+}
+
+void KeyboardInput::OnPreeditChanged(GtkIMContext* im, gpointer self) noexcept
+try
+{
+    auto* input = static_cast<KeyboardInput*>(self);
+    gchar* raw = nullptr;
+    gint cursor = 0;
+    gtk_im_context_get_preedit_string(im, &raw, nullptr, &cursor);
+    const GMemoryPtr<gchar> text(raw);
+    input->m_preedit = FromUtf8(text.get() != nullptr ? text.get() : "");
+    input->m_preeditCursor = cursor;
+    // Some input methods change the preedit without starting it first.
+    if (!input->m_composing && !input->m_preedit.empty())
+        OnPreeditStart(im, self);
+    PostMessageW(input->m_hwnd, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_CURSORPOS);
+}
+catch (...)
+{
+}
+
+void KeyboardInput::OnPreeditEnd(GtkIMContext*, gpointer self) noexcept
+try
+{
+    auto* input = static_cast<KeyboardInput*>(self);
+    input->m_composing = false;
+    input->m_preedit.clear();
+    input->m_preeditCursor = 0;
+    PostMessageW(input->m_hwnd, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+catch (...)
+{
 }
 
 gboolean KeyboardInput::OnPress(GtkWidget*, GdkEventKey* event, gpointer self) noexcept

@@ -331,7 +331,10 @@ catch (...)
 gboolean NativeWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) noexcept
 try
 {
-    static_cast<NativeWindow*>(self)->Configured(*event);
+    auto* window = static_cast<NativeWindow*>(self);
+    // Whoever moved the window, the candidate list of a composition moves with it.
+    window->m_keyboard.Moved();
+    window->Configured(*event);
     return FALSE;
 }
 catch (...)

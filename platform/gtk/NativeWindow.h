@@ -48,6 +48,7 @@ public:
     void SetCursor(GdkCursor* cursor);
     // The mouse capture went to this window or one of its children: the display's grab follows.
     void Grab() { m_grab.Take(); }
+    KeyboardInput& Keyboard() { return m_keyboard; }
     // The cairo context of the draw in progress, or nullptr outside one.
     cairo_t* DrawContext() const { return m_drawContext; }
     // Client coordinates of a screen point, from the window's real origin on the display.

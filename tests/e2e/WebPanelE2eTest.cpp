@@ -4,6 +4,7 @@
 // account window running the page's clearCookie, and the failure state and refresh against a
 // port where nothing listens yet.
 #include "tests/e2e/DisplayTest.h"
+#include "tests/e2e/InputMethod.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/e2e/XServer.h"
 #include "tests/main/webpanel/LoginSite.h"
@@ -68,6 +69,26 @@ function clearCookie() { fetch('/cleared'); }
 </script></body></html>)page";
 }
 
+// A field at a fixed place whose focus, value and composition events are reported to the site.
+constexpr RECT kImeField{20, 20, 320, 50};
+// How long the input method may take to answer a key: it answers in milliseconds when it works.
+constexpr int kImeStepMs = 10000;
+std::string InputMethodPage()
+{
+    return R"page(<!doctype html><html><head><meta charset="utf-8"><title>login</title><style>
+body{margin:0;background:#e0f0d0}
+#name{position:absolute;left:20px;top:20px;width:300px;height:30px;font-size:16px;box-sizing:border-box}
+</style></head><body><input id="name"><script>
+var field = document.getElementById('name');
+field.addEventListener('focus', function () { fetch('/r?focus-name'); });
+field.addEventListener('input', function () { fetch('/r?value-' + encodeURIComponent(field.value)); });
+field.addEventListener('compositionstart', function () { fetch('/r?compositionstart'); });
+field.addEventListener('compositionupdate', function (e) {
+  fetch('/r?compositionupdate-' + encodeURIComponent(e.data));
+});
+</script></body></html>)page";
+}
+
 class WebPanelE2eTest : public DisplayTest
 {
 protected:
@@ -88,12 +109,14 @@ protected:
             XServer::Run("xdotool windowclose " + m_window + " 2>/dev/null");
     }
 
-    void Start(const std::string& loginUrl, const std::string& storedKey = "")
+    // environment: variables for the program, as a shell command line sets them.
+    void Start(const std::string& loginUrl, const std::string& storedKey = "",
+               const std::string& environment = "")
     {
         std::ofstream(m_program / "config.ini")
             << "[Config]\nlogin_url=" << loginUrl << "\ninstall_stattistics=0\nkey=" << storedKey << "\n";
-        XServer::Run("(" + (m_program / "Pictavo").string() + "; echo exit=$?) >'" + m_dir / "out.txt" +
-                     "' 2>&1 &");
+        XServer::Run("(" + environment + " " + (m_program / "Pictavo").string() + "; echo exit=$?) >'" +
+                     m_dir / "out.txt" + "' 2>&1 &");
         ASSERT_TRUE(WaitUntil(
             [&] {
                 m_window =
@@ -300,6 +323,97 @@ TEST_F(WebPanelE2eTest, APageLoginEndsInTheTitleBarAndLogoutRunsThePagesClearCoo
     LogOutThroughTheAccountWindow(site, avatar);
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(m_program / "alice.png"); }, 5000));
     EXPECT_TRUE(WaitForNoColour(kAvatarColour, RECT{600, 5, 900, 45}, "logged-out"));
+}
+
+// Chinese typed into a field of the page through a real input method (ibus, wubi table): the
+// candidate list stands under the field's caret after a click, after the window moved and after
+// the window lost the focus and got it back, and moves on with the caret as text is typed; each
+// time the field shows the composition (the page gets its composition events).
+TEST_F(WebPanelE2eTest, TheCandidateListOfAnInputMethodStandsUnderTheCaretOfAField)
+{
+    if (!XServer::HasTool("ibus-daemon") || !XServer::HasTool("xmessage"))
+        GTEST_SKIP() << "ibus-daemon or xmessage is missing";
+    InputMethod ime;
+    ASSERT_TRUE(ime.Start(kPatienceMs)) << ime.Error();
+    LoginSite site;
+    ASSERT_TRUE(site.ok());
+    Serve(site, InputMethodPage());
+    Start(site.Url("/Soft/Oauth/Login"), "", ime.Environment());
+    ASSERT_TRUE(ClickUntil(m_window, kLoginX, kLoginY, [&] { return site.Count("/Soft/Oauth/Login") > 0; }));
+    ASSERT_NE(WaitForColour(kPageColour, RECT{300, 300, 310, 310}, "ime-page").x, -1);
+    ASSERT_TRUE(
+        ClickUntil(m_window, kViewX + 150, kViewY + 35, [&] { return site.Count("/r?focus-name") > 0; }));
+
+    // "wq" composes 你, space commits it. The list's top left corner must come to stand under the
+    // caret: below the text of the field, not below the field by more than a line, within its
+    // width and at leftmost or further right. meanwhile runs between the keys, the list shown.
+    std::string typed;
+    const auto composeAndCommit = [&](const char* step, const std::function<void()>& meanwhile,
+                                      int leftmost) {
+        const int starts = site.Count("/r?compositionstart");
+        XServer::Run("xdotool type w");
+        RECT list{};
+        EXPECT_TRUE(WaitUntil([&] { return InputMethod::CandidateList(list); }, kImeStepMs)) << step;
+        meanwhile();
+        XServer::Run("xdotool type q");
+        const RECT field{m_origin.x + kViewX + kImeField.left, m_origin.y + kViewY + kImeField.top,
+                         m_origin.x + kViewX + kImeField.right, m_origin.y + kViewY + kImeField.bottom};
+        const bool under = WaitUntil(
+            [&] {
+                return InputMethod::CandidateList(list) && list.left >= std::max<int>(field.left, leftmost) &&
+                       list.left < field.right && list.top >= field.top + 18 && list.top <= field.bottom + 12;
+            },
+            kImeStepMs);
+        Screenshot shot;
+        shot.Take(ShotPath(step));
+        EXPECT_TRUE(under) << step << ": the list stands at " << list.left << "," << list.top
+                           << ", the field at " << field.left << "," << field.top;
+        EXPECT_TRUE(WaitUntil([&] { return site.Count("/r?compositionstart") > starts; }, kImeStepMs))
+            << step << ": no composition in the field";
+        typed += "%E4%BD%A0";
+        XServer::Run("xdotool key space");
+        EXPECT_TRUE(WaitUntil([&] { return site.Count("/r?value-" + typed) > 0; }, kImeStepMs))
+            << step << ": 你 committed";
+        EXPECT_TRUE(WaitUntil([&] { return !InputMethod::CandidateList(list); }, kImeStepMs));
+        return list;
+    };
+    const auto nothing = [] {};
+
+    const RECT clicked = composeAndCommit("ime-after-click", nothing, 0);
+    // Past the 你 typed: the list follows the caret.
+    composeAndCommit("ime-after-typing", nothing, clicked.left + 8);
+
+    // The window moves while the list is shown: the list moves with it.
+    const POINT moved{m_origin.x + 100, m_origin.y + 60};
+    composeAndCommit(
+        "ime-while-moving",
+        [&] {
+            XServer::Run("xdotool windowmove " + m_window + " " + std::to_string(moved.x) + " " +
+                         std::to_string(moved.y));
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    m_origin = WindowOrigin(m_window);
+                    return m_origin.x == moved.x && m_origin.y == moved.y;
+                },
+                kImeStepMs));
+        },
+        0);
+    composeAndCommit("ime-after-move", nothing, 0);
+
+    testsupport::ChildProcess other;
+    ASSERT_TRUE(
+        other.StartProgram("xmessage", {"-geometry", "+0+0", "another program"}, {.shareOutput = true}));
+    std::string otherWindow;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            otherWindow = XServer::Output("xdotool search --onlyvisible --class '^xmessage$' | head -1");
+            return !otherWindow.empty();
+        },
+        kImeStepMs));
+    otherWindow.pop_back();
+    ASSERT_TRUE(XServer::Run("xdotool windowfocus --sync " + otherWindow));
+    ASSERT_TRUE(XServer::Run("xdotool windowfocus --sync " + m_window));
+    composeAndCommit("ime-after-focus-round-trip", nothing, 0);
 }
 
 TEST_F(WebPanelE2eTest, AClosedPortShowsTheFailureStateAndRefreshLoadsThePageOnceItListens)

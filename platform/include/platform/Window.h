@@ -326,6 +326,11 @@ public:
     virtual void Invalidate(HWND hwnd, const RECT* rect) {}
     // GWL_STYLE or GWL_EXSTYLE changed after the window was created.
     virtual void StyleChanged(HWND hwnd) {}
+    // The input method of the top-level window hwnd: the caret the candidate list stands
+    // under (client coordinates, not to be covered), and the composition in progress (false
+    // when there is none). The headless display has no input method.
+    virtual void SetImeCaret(HWND hwnd, const RECT& caret) {}
+    virtual bool ReadComposition(HWND hwnd, std::wstring& text, int& cursor) { return false; }
 
     // Native event integration. The core calls Wait on a thread whose queue holds nothing to
     // retrieve. A backend that runs native events on that thread handles them, returns when

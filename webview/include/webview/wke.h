@@ -75,6 +75,7 @@ extern "C"
                                           wkeString url);
     typedef void (*wkePaintUpdatedCallback)(wkeWebView webView, void* param, const HDC hdc, int x, int y,
                                             int cx, int cy);
+    typedef void (*wkeCaretChangedCallback)(wkeWebView webView, void* param);
     typedef jsValue (*jsNativeFunction)(jsExecState es);
 
     // Settings are reserved: pass null.
@@ -123,7 +124,14 @@ extern "C"
     bool wkeFireKeyPressEvent(wkeWebView webView, unsigned int charCode, unsigned int flags, bool systemKey);
     void wkeSetFocus(wkeWebView webView);
     void wkeKillFocus(wkeWebView webView);
+    // The caret of the focused field, in view coordinates; all 0 before a field had it.
     wkeRect wkeGetCaret(wkeWebView webView);
+    // The callback runs each time the caret moves (a click, typed text, a composition).
+    void wkeOnCaretChanged(wkeWebView webView, wkeCaretChangedCallback callback, void* param);
+    // The host's input method composes text for the focused field: it is shown there until it
+    // ends (empty text) or the committed characters replace it (wkeFireKeyPressEvent); cursor is
+    // the caret's place in it, in characters.
+    void wkeSetComposition(wkeWebView webView, const wchar_t* text, int cursor);
     void wkeRunJSW(wkeWebView webView, const wchar_t* script);
 
     // Binds a global script function of every page of every view; call before the first load.
