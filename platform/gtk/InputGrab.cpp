@@ -37,6 +37,8 @@ void InputGrab::Take()
                                               [hwnd = m_hwnd, seat] { PressedElsewhere(hwnd, seat); });
         grabbed = heard ? GDK_SEAT_CAPABILITY_KEYBOARD : GDK_SEAT_CAPABILITY_ALL;
     }
+    else
+        RawPresses::Stop(); // the capture moved on from a window that heard them
     const GdkGrabStatus status =
         gdk_seat_grab(seat, window, grabbed, TRUE, nullptr, nullptr, nullptr, nullptr);
     if (status == GDK_GRAB_SUCCESS)
