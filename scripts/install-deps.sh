@@ -11,6 +11,8 @@ packages=(
     libmagickwand-6.q16-dev libmagickcore-6.q16-6-extra libheif-dev
     libcurl4-openssl-dev libssl-dev ca-certificates libjsoncpp-dev zlib1g-dev libminizip-dev
     libpugixml-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+    # presses anywhere on the display, for a menu that leaves the pointer free (XInput2)
+    libxi-dev
     fonts-wqy-microhei
     # the colour profiles CMYK pictures are rendered to sRGB through (Ghostscript's standard
     # CMYK profile and its sRGB profile)

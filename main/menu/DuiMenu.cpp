@@ -275,8 +275,9 @@ CMenuUI* CDuiMenu::FindMenuByName(LPCTSTR name) const
 
 void CDuiMenu::HoldCapture() const
 {
-    // The capture is a pointer grab on a display: clicks anywhere come to the menu, so a click
-    // outside it can close it. The lists' own presses release it; it is taken again here.
+    // The capture brings the menu the presses on the program's own windows, and a press on any
+    // other window ends it: either way a click outside closes the menu. The lists' own presses
+    // release it; it is taken again here.
     if (m_bCreated && ::GetCapture() == nullptr && m_pMajorMenu != nullptr)
         ::SetCapture(m_pMajorMenu->GetMenuWindow());
 }
@@ -305,9 +306,9 @@ bool CDuiMenu::RouteToMenuWindow(MSG& msg) const
 
 void CDuiMenu::PassPressOutside(const MSG& press)
 {
-    // The pointer grab addresses the press to a menu window; it was meant for the window under
-    // the pointer, which gets it with its release when that is queued already (a quick click),
-    // so that the click is whole there.
+    // The capture addresses the press to a menu window; it was meant for the window under the
+    // pointer, which gets it with its release when that is queued already (a quick click), so
+    // that the click is whole there.
     const POINT screen = ScreenPointOf(press);
     MSG release{};
     const UINT releaseMessage = ReleaseOf(press.message);
@@ -330,7 +331,7 @@ void CDuiMenu::RunMenuLoop()
 {
     ::SetCapture(m_pMajorMenu->GetMenuWindow()); // from whoever held it: the menu has the pointer now
     // The release of the press that opened the menu (a right click on the tray icon) comes
-    // through the pointer grab too; a release without its press is not a click outside.
+    // to the capture too; a release without its press is not a click outside.
     bool pressed = false;
     // Nothing is posted when another program becomes active: a tick wakes the loop to look.
     const UINT_PTR tick = ::SetTimer(nullptr, 0, kActiveCheckMs, nullptr);
@@ -339,8 +340,9 @@ void CDuiMenu::RunMenuLoop()
     {
         if (m_bChosen || !m_bCreated || LeftForAnotherProgram(ownActive))
             break;
-        // The grab is gone: another window took it, the display refused it or another program
-        // broke it. The menu's own presses release it only until HoldCapture takes it again.
+        // The capture is gone: another window took it, the display refused or broke its grab, or
+        // a press landed on another program's window, which gets that press as it would without
+        // the menu. The menu's own presses release it only until HoldCapture takes it again.
         if (!IsMenuWindow(::GetCapture()))
             break;
         MSG msg{};
@@ -373,7 +375,7 @@ void CDuiMenu::RunMenuLoop()
             break;
         }
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
-            break; // wherever the focus is: the grab brings the keys to the menu
+            break; // wherever the focus is: the capture brings the keys to the menu
         if (IsKey(msg.message))
         {
             if (m_pRoot->m_bKeyEvent && m_pCurrentMenu != nullptr)

@@ -2,9 +2,9 @@
 // A popup menu built from a skin file: a root <Window> holding one MenuContainer of lists
 // (Menu), each shown in a popup window of its own, with rows (MenuItem, StaticMenuItem) that
 // can open other lists by name. Popup shows the major list at a point and runs its own loop
-// until a row is chosen, a click lands outside, Escape is pressed, the pointer grab is lost or
-// refused, another program becomes active or the application quits; it returns the chosen
-// command.
+// until a row is chosen, a click lands outside, Escape is pressed, the capture is lost (its grab
+// refused or broken, or a press on another program's window, which that program still gets),
+// another program becomes active or the application quits; it returns the chosen command.
 
 #include "ui/UIlib.h"
 

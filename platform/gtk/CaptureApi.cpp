@@ -1,5 +1,7 @@
 // Mouse capture and leave/hover tracking. The state lives in MouseTracking; with a display the
-// capture is also a pointer grab, so that input outside the window still reaches it.
+// capture is also a grab (InputGrab): of the pointer, so that input outside the window still
+// reaches it, or for a window that never takes the focus, of the keyboard, with presses on
+// other programs' windows ending the capture and left to those windows.
 #include "platform/Input.h"
 #include "platform/WinError.h"
 #include "platform/gtk/DesktopBackend.h"

@@ -6,6 +6,7 @@
 #include "platform/gtk/ModalLoop.h"
 #include "platform/gtk/MouseTracking.h"
 #include "platform/gtk/NativeWindow.h"
+#include "platform/gtk/RawPresses.h"
 
 #include <map>
 #include <string>
@@ -146,7 +147,10 @@ void GtkDesktop::GrabPointer(HWND hwnd)
 
 void GtkDesktop::UngrabPointer()
 {
-    m_display.RunOnUi([] { gdk_seat_ungrab(DefaultSeat()); });
+    m_display.RunOnUi([] {
+        RawPresses::Stop();
+        gdk_seat_ungrab(DefaultSeat());
+    });
 }
 
 int GtkDesktop::ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)

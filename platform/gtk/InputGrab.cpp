@@ -2,15 +2,15 @@
 
 #include "platform/Window.h"
 #include "platform/gtk/MouseTracking.h"
+#include "platform/gtk/RawPresses.h"
 
 namespace platform
 {
 namespace
 {
-GdkSeatCapabilities CapabilitiesFor(HWND hwnd)
+bool TakesNoFocus(HWND hwnd)
 {
-    const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE));
-    return (exStyle & WS_EX_NOACTIVATE) != 0 ? GDK_SEAT_CAPABILITY_ALL : GDK_SEAT_CAPABILITY_ALL_POINTING;
+    return (static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) != 0;
 }
 } // namespace
 
@@ -28,8 +28,19 @@ void InputGrab::Take()
     if (window == nullptr)
         return;
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    GdkSeatCapabilities grabbed = GDK_SEAT_CAPABILITY_ALL_POINTING;
+    if (TakesNoFocus(m_hwnd))
+    {
+        // Where the display offers no raw events, the pointer is grabbed as for any window: a
+        // press outside then only ends the capture.
+        const bool heard = RawPresses::Listen(gdk_window_get_display(window),
+                                              [hwnd = m_hwnd, seat] { PressedElsewhere(hwnd, seat); });
+        grabbed = heard ? GDK_SEAT_CAPABILITY_KEYBOARD : GDK_SEAT_CAPABILITY_ALL;
+    }
+    else
+        RawPresses::Stop(); // the capture moved on from a window that heard them
     const GdkGrabStatus status =
-        gdk_seat_grab(seat, window, CapabilitiesFor(m_hwnd), TRUE, nullptr, nullptr, nullptr, nullptr);
+        gdk_seat_grab(seat, window, grabbed, TRUE, nullptr, nullptr, nullptr, nullptr);
     if (status == GDK_GRAB_SUCCESS)
         return;
     if (status == GDK_GRAB_NOT_VIEWABLE)
@@ -42,19 +53,33 @@ void InputGrab::Take()
     Lost(); // another program holds the pointer or the keyboard
 }
 
-bool InputGrab::HoldsCapture() const
+bool InputGrab::HoldsCapture(HWND hwnd)
 {
     const HWND capture = MouseTracking::Instance().Capture();
-    return capture != nullptr && GetAncestor(capture, GA_ROOT) == m_hwnd;
+    return capture != nullptr && GetAncestor(capture, GA_ROOT) == hwnd;
 }
 
 void InputGrab::Lost()
 {
     m_whenMapped = false;
-    if (!HoldsCapture())
+    EndCapture(m_hwnd);
+}
+
+void InputGrab::EndCapture(HWND hwnd)
+{
+    if (!HoldsCapture(hwnd))
         return;
+    RawPresses::Stop();
     if (const HWND capture = MouseTracking::Instance().SetCapture(nullptr))
         SendMessageW(capture, WM_CAPTURECHANGED, 0, 0);
+}
+
+void InputGrab::PressedElsewhere(HWND hwnd, GdkSeat* seat)
+{
+    if (!HoldsCapture(hwnd))
+        return;
+    gdk_seat_ungrab(seat);
+    EndCapture(hwnd);
 }
 
 gboolean InputGrab::OnMap(GtkWidget*, GdkEvent*, gpointer self) noexcept
@@ -63,7 +88,7 @@ try
     auto* grab = static_cast<InputGrab*>(self);
     const bool waiting = grab->m_whenMapped;
     grab->m_whenMapped = false;
-    if (waiting && grab->HoldsCapture())
+    if (waiting && HoldsCapture(grab->m_hwnd))
         grab->Take();
     return FALSE;
 }

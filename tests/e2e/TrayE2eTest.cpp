@@ -210,44 +210,54 @@ TEST_F(TrayE2eTest, IconStandsInTheTrayAndItsMenuEndsTheProgram)
     m_pictavoPid.clear();
 }
 
-// Another program's window appears over the main window's close button while the tray menu is
-// open (no window manager here: the window mapped last stands on top). A click on it closes the
-// menu and nothing else: the press was the other program's, not the close button's beneath.
-// Escape closes the menu too, though no window of Pictavo has the keyboard focus.
-TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowOnlyClosesTheMenu)
+// Shows an xmessage named "other" whose button's centre lies on the point (no window manager
+// here: the window mapped last stands on top); its window, or an empty text when it never showed.
+std::string OtherProgramWithItsButtonAt(POINT at, const fs::path& pidFile)
 {
-    if (!XServer::HasTool("xmessage"))
-        GTEST_SKIP() << "xmessage is missing";
+    XServer::Run("xmessage -name other -geometry 160x60+" + std::to_string(at.x - 80) + "+" +
+                 std::to_string(at.y - 30) + " 'another program' >/dev/null 2>&1 & echo $! >'" +
+                 pidFile.string() + "'");
+    if (!DisplayTest::WaitUntil([] { return !Windows("^other$").empty(); }, 10000))
+        return std::string();
+    const std::string other = Windows("^other$").front();
+    const Geometry place = GeometryOf(other);
+    const POINT button = ButtonOf(other);
+    XServer::Run("xdotool windowmove " + other + " " + std::to_string(place.x + at.x - button.x) + " " +
+                 std::to_string(place.y + at.y - button.y));
+    DisplayTest::WaitUntil(
+        [&] {
+            const POINT now = ButtonOf(other);
+            return now.x == at.x && now.y == at.y;
+        },
+        5000);
+    return other;
+}
+
+// Another program's window appears over the main window's close button while the tray menu is
+// open, its button right on the "×". One click there closes the menu and is that program's own
+// click, as without the menu: its button ends it, and the close button beneath gets nothing.
+// Escape closes the menu too, though no window of Pictavo has the keyboard focus.
+TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowClosesTheMenuAndReachesThatProgram)
+{
+    if (!XServer::HasTool("xmessage") || !XServer::HasTool("xwininfo"))
+        GTEST_SKIP() << "xmessage or xwininfo is missing";
     StartPictavo();
     const Geometry mainAt = GeometryOf(m_main);
-    const int closeX = mainAt.x + 1000 - 12 - 12;
-    const int closeY = mainAt.y + 13 + 12;
+    const POINT close{mainAt.x + 1000 - 12 - 12, mainAt.y + 13 + 12};
     ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
-    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+" + std::to_string(closeX - 80) + "+" +
-                             std::to_string(closeY - 30) + " 'another program' >/dev/null 2>&1 & echo $! >'" +
-                             (m_dir / "other.pid") + "'"));
-    ASSERT_TRUE(WaitUntil([] { return !Windows("^other$").empty(); }, 10000)) << "xmessage did not show";
-    const Geometry otherAt = GeometryOf(Windows("^other$").front());
-    ASSERT_LT(otherAt.x, closeX);
-    ASSERT_GT(otherAt.x + otherAt.width, closeX);
+    ASSERT_FALSE(OtherProgramWithItsButtonAt(close, m_dir / "other.pid").empty()) << "xmessage did not show";
+    const POINT button = ButtonOf(Windows("^other$").front());
+    ASSERT_EQ(close.x, button.x);
+    ASSERT_EQ(close.y, button.y);
 
-    Click(closeX, closeY);
+    Click(close.x, close.y);
     EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+    EXPECT_TRUE(WaitUntil([] { return Windows("^other$").empty(); }, 10000))
+        << "the other program did not get the click";
     // A click the program handles after that press: once it shows, the press is behind it.
     Click(mainAt.x + 356 + 150, mainAt.y + 59 + 22);
     EXPECT_TRUE(WaitUntil([&] { return CompressionTabChosen(mainAt) || Exited(); }, 10000));
     ASSERT_FALSE(Exited()) << testsupport::ReadFile(m_out);
-    // The menu's grab went with it: the other program gets the next press, on its button.
-    const POINT button = ButtonOf(Windows("^other$").front());
-    ASSERT_GE(button.x, 0);
-    XServer::Run("xdotool mousemove " + std::to_string(button.x) + " " + std::to_string(button.y));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            XServer::Run("xdotool click 1");
-            return WaitUntil([] { return Windows("^other$").empty(); }, 1000);
-        },
-        10000))
-        << "the other program got no press";
 
     ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
     XServer::Run("xdotool key Escape");
@@ -256,11 +266,11 @@ TEST_F(TrayE2eTest, PressOnAnotherProgramOverTheWindowOnlyClosesTheMenu)
 }
 
 // Under a window manager, which maps the menu's window itself some time after the program shows
-// it: the menu still holds the pointer, so a click on another program's window only closes it,
-// and it closes when another program becomes active.
-TEST_F(TrayE2eTest, UnderAWindowManagerTheMenuHoldsThePointerAndEndsWhenAnotherProgramIsActive)
+// it: the menu closes when another program becomes active, and a click outside it closes it and
+// still reaches the window under the pointer, Pictavo's own or another program's.
+TEST_F(TrayE2eTest, UnderAWindowManagerAClickOutsideTheMenuReachesItsWindowAndAnotherProgramEndsIt)
 {
-    for (const char* tool : {"xmessage", "openbox", "xprop"})
+    for (const char* tool : {"xmessage", "openbox", "xprop", "xwininfo"})
     {
         if (!XServer::HasTool(tool))
             GTEST_SKIP() << tool << " is missing";
@@ -268,16 +278,11 @@ TEST_F(TrayE2eTest, UnderAWindowManagerTheMenuHoldsThePointerAndEndsWhenAnotherP
     WindowManager manager;
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
     StartPictavo();
-    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+10+720 'another program' >/dev/null 2>&1 "
+    ASSERT_TRUE(XServer::Run("xmessage -name other -geometry 160x60+10+620 'another program' >/dev/null 2>&1 "
                              "& echo $! >'" +
                              (m_dir / "other.pid") + "'"));
     ASSERT_TRUE(WaitUntil([] { return !Windows("^other$").empty(); }, 10000)) << "xmessage did not show";
     const std::string other = Windows("^other$").front();
-    const Geometry otherAt = GeometryOf(other);
-
-    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
-    Click(otherAt.x + otherAt.width / 2, otherAt.y + 10);
-    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
 
     // The main window active, the menu open, then the other program activated.
     char main[32] = {};
@@ -290,5 +295,32 @@ TEST_F(TrayE2eTest, UnderAWindowManagerTheMenuHoldsThePointerAndEndsWhenAnotherP
     ASSERT_TRUE(WaitUntil(mainActive, 10000)) << XServer::Output("xprop -root _NET_ACTIVE_WINDOW");
     XServer::Run("xdotool windowactivate " + other);
     EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+
+    // A click on the main window's "图片压缩" tab closes the menu and chooses the tab.
+    const Geometry mainAt = GeometryOf(m_main);
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    Click(mainAt.x + 356 + 150, mainAt.y + 59 + 22);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+    EXPECT_TRUE(WaitUntil([&] { return CompressionTabChosen(mainAt); }, 10000))
+        << "the click did not reach the tab";
+
+    // One click on the other program's button closes the menu and ends that program.
+    const POINT button = ButtonOf(other);
+    ASSERT_GE(button.x, 0);
+    ASSERT_FALSE(OpenMenu().empty()) << "no tray menu";
+    Click(button.x, button.y);
+    EXPECT_TRUE(WaitUntil([] { return Windows("^Menu$").empty(); }, 10000)) << "the menu stayed open";
+    EXPECT_TRUE(WaitUntil([] { return Windows("^other$").empty(); }, 10000))
+        << "the other program did not get the click";
     EXPECT_FALSE(Exited()) << testsupport::ReadFile(m_out);
+
+    // A click on the menu's own "退出", which the window manager sees first, is still the menu's.
+    const std::string menu = OpenMenu();
+    ASSERT_FALSE(menu.empty()) << "no tray menu";
+    const Geometry menuAt = GeometryOf(menu);
+    Click(menuAt.x + 50, menuAt.y + 35);
+    EXPECT_TRUE(
+        WaitUntil([&] { return testsupport::ReadFile(m_out).find("exit=0") != std::string::npos; }, 15000))
+        << testsupport::ReadFile(m_out);
+    m_pictavoPid.clear();
 }
