@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,10 +208,17 @@ class OutputImage
 public:
     bool Create(const std::string& ansiPath, std::string& error)
     {
-        const std::string finalPath = AnsiToUtf8(ansiPath);
+        const std::string finalPath = VisibleOutputPath(AnsiToUtf8(ansiPath));
         static std::atomic<unsigned> counter{0};
         m_final = finalPath;
         const std::string ext = LowerExtension(finalPath);
+        // The format is always named: ImageMagick would otherwise write the input's format
+        // under the output's name.
+        if (ext.empty())
+        {
+            error = "unable to write image `" + finalPath + "': its name gives no output format";
+            return false;
+        }
         std::string stem = Basename(finalPath).substr(0, 64);
         for (int attempt = 0; attempt < 100; ++attempt)
         {
@@ -260,17 +268,32 @@ public:
             error = "unable to write image `" + m_final + "': no image data was written";
             return false;
         }
+        // Described before the close: the descriptor's file is the one moved into place.
+        WrittenFile file;
+        const bool described = DescribeWritten(m_fd.get(), file);
         // The close reports a late write error of the file system.
-        if (!m_fd.Close() || !MoveToFreeName(m_temp, m_final, m_written))
+        if (!m_fd.Close() || !MoveToFreeName(m_temp, m_final, m_written, m_earlier ? &*m_earlier : nullptr))
         {
             error = SystemReason("unable to write image", m_final);
             return false;
         }
         m_temp.clear();
+        file.path = described ? m_written : std::string();
+        m_file = file;
         return true;
     }
+    // The file the same row wrote before, which this output may replace (see MoveToFreeName).
+    void MayReplace(const WrittenFile* earlier)
+    {
+        if (earlier != nullptr && !earlier->path.empty())
+            m_earlier = *earlier;
+    }
+    // The file written, once committed; an empty path when it could not be described.
+    const WrittenFile& File() const { return m_file; }
 
 private:
+    std::optional<WrittenFile> m_earlier;
+    WrittenFile m_file;
     std::string m_final;
     std::string m_temp;
     std::string m_written;
@@ -662,10 +685,12 @@ void AppendStripKeepingProfile(Arguments& arguments, const InputImage& input, Ou
     output.KeepPngProfile(header.profile);
 }
 
-bool Written(const OutputImage& output, std::string* written)
+bool Written(const OutputImage& output, std::string* written, WrittenFile* rowFile)
 {
     if (written != nullptr)
         *written = output.Written();
+    if (rowFile != nullptr)
+        *rowFile = output.File();
     return true;
 }
 
@@ -720,7 +745,7 @@ void MagickReleaseMemory()
 }
 
 bool ConvertImageFile(const std::string& inputPath, const std::string& outputPath, std::string& error,
-                      std::string* written)
+                      std::string* written, WrittenFile* rowFile)
 {
     StartOnce(std::string());
     CommandLock lock;
@@ -734,11 +759,12 @@ bool ConvertImageFile(const std::string& inputPath, const std::string& outputPat
     if (output.IsPng() && StartsLikeJpeg(input) && PingInput(input, header) && PhotoForPng(header))
         arguments.insert(arguments.end(), {"-define", "png:compression-strategy=3"});
     AppendOutputSettings(arguments, output);
-    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
+    output.MayReplace(rowFile);
+    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
 bool CompressImageFile(const std::string& inputPath, const std::string& outputPath, int resize, int quality,
-                       std::string& error, std::string* written)
+                       std::string& error, std::string* written, WrittenFile* rowFile)
 {
     StartOnce(std::string());
     CommandLock lock;
@@ -766,7 +792,8 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     if (!hint.empty())
         arguments.insert(arguments.begin() + 1, {"-define", hint});
     AppendOutputSettings(arguments, output);
-    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
+    output.MayReplace(rowFile);
+    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
 bool GetImageSize(const std::string& path, int& width, int& height, std::string& error)
