@@ -685,6 +685,13 @@ void AppendStripKeepingProfile(Arguments& arguments, const InputImage& input, Ou
     output.KeepPngProfile(header.profile);
 }
 
+// The orientations ImageMagick names "LeftTop", "RightTop", "RightBottom" and "LeftBottom"
+// swap width and height ("-auto-orient" turns them a quarter).
+bool IsTurnedOrientation(const std::string& name)
+{
+    return name.rfind("Left", 0) == 0 || name.rfind("Right", 0) == 0;
+}
+
 bool Written(const OutputImage& output, std::string* written, WrittenFile* rowFile)
 {
     if (written != nullptr)
@@ -804,9 +811,10 @@ bool GetImageSize(const std::string& path, int& width, int& height, std::string&
     if (!lock.Usable(error) || !input.Open(path, error))
         return false;
     const std::string source = input.Argument();
-    // "-ping" reads the headers only: the settings window asks on the UI thread.
+    // "-ping" reads the headers only: the settings window asks on the UI thread. The
+    // orientation follows the size, so that a turned photo is given as it will be converted.
     char* argv[] = {const_cast<char*>("identify"),     const_cast<char*>("-ping"),
-                    const_cast<char*>("-format"),      const_cast<char*>("%wx%h"),
+                    const_cast<char*>("-format"),      const_cast<char*>("%wx%h %[orientation]"),
                     const_cast<char*>(source.c_str()), nullptr};
     char* text = nullptr;
     CommandContext context(false);
@@ -816,6 +824,8 @@ bool GetImageSize(const std::string& path, int& width, int& height, std::string&
     {
         width = std::atoi(pieces[0].c_str());
         height = std::atoi(pieces[1].c_str());
+        if (IsTurnedOrientation(pieces[1].substr(pieces[1].find(' ') + 1)))
+            std::swap(width, height);
     }
     if (text != nullptr)
         DestroyString(text);

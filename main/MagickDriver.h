@@ -41,6 +41,7 @@ bool ConvertImageFile(const std::string& input, const std::string& output, std::
 // its output as ConvertImageFile does.
 bool CompressImageFile(const std::string& input, const std::string& output, int resize, int quality,
                        std::string& error, std::string* written = nullptr, WrittenFile* rowFile = nullptr);
-// Reads the pixel size; width and height stay as they were when the answer is not one
-// "WxH" pair (a file holding several images).
+// Reads the pixel size as a conversion gives it, with the EXIF orientation applied (a photo
+// stored 1200 x 1800 and turned a quarter is 1800 x 1200); width and height stay as they were
+// when the answer is not one "WxH" pair (a file holding several images).
 bool GetImageSize(const std::string& path, int& width, int& height, std::string& error);

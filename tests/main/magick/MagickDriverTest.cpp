@@ -639,6 +639,11 @@ TEST_F(MagickDriver, PhotosKeepOrientationAndJpegGetsWhiteBehindTransparency)
     EXPECT_EQ(Describe(In("rot-small.jpg")), "JPEG 20x40\n");
     ASSERT_TRUE(ConvertImageFile(In("rot.jpg"), In("rot.png"), error)) << error;
     EXPECT_EQ(Describe(In("rot.png")), "PNG 40x80\n");
+    // the size query gives the size as converted
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(GetImageSize(In("rot.jpg"), width, height, error)) << error;
+    EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), "40x80");
 
     MakeImage("-size 10x10 xc:none", In("clear.png"));
     ASSERT_TRUE(ConvertImageFile(In("clear.png"), In("clear.jpg"), error)) << error;
