@@ -3,6 +3,7 @@
 #include "common/base/StringHelper.h"
 #include "main/HeifPicture.h"
 #include "main/MagickLeftovers.h"
+#include "main/MagickThreads.h"
 #include "main/OutputNames.h"
 #include "main/PixelBlocks.h"
 #include "main/PngProfile.h"
@@ -187,6 +188,8 @@ public:
             return "mpr:" + m_memoryKey;
         return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
     }
+    // JPEG and PNG inputs are read under their coder, and so are cheap to ping.
+    bool ReadsDirectly() const { return !m_coder.empty(); }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
     const std::string& MemoryKey() const { return m_memoryKey; }
     bool IsMemory() const { return !m_memoryKey.empty(); }
@@ -584,15 +587,6 @@ struct InputHeader
     std::string profile; // the ICC profile, when there is one
 };
 
-// A JPEG starts with its SOI marker and a first segment; only JPEGs get the settings below, so
-// other inputs are not pinged at all.
-bool StartsLikeJpeg(const InputImage& input)
-{
-    unsigned char magic[3] = {};
-    return ::pread(input.Descriptor(), magic, sizeof magic, 0) == sizeof magic && magic[0] == 0xff &&
-           magic[1] == 0xd8 && magic[2] == 0xff;
-}
-
 // Pings the input through its descriptor and rewinds the descriptor for the command that
 // follows. False leaves the header empty; the command then runs as if nothing was known.
 bool PingInput(const InputImage& input, InputHeader& header)
@@ -619,6 +613,14 @@ bool PingInput(const InputImage& input, InputHeader& header)
     DestroyImageInfo(info);
     DestroyExceptionInfo(exception);
     return ::lseek(input.Descriptor(), 0, SEEK_SET) == 0 && image != nullptr;
+}
+
+// The size of a JPEG or PNG input, for the command's thread limit (MagickThreads); other
+// inputs are not pinged, and their commands keep the limit as it is.
+void PingDirectInput(const InputImage& input, InputHeader& header)
+{
+    if (input.ReadsDirectly())
+        (void)PingInput(input, header);
 }
 
 // zlib's run-length strategy writes a decoded photo's PNG several times faster and no larger
@@ -763,10 +765,12 @@ bool ConvertImageFile(const std::string& inputPath, const std::string& outputPat
     Arguments arguments = {"Pictavo"};
     AppendInput(arguments, input);
     InputHeader header;
-    if (output.IsPng() && StartsLikeJpeg(input) && PingInput(input, header) && PhotoForPng(header))
+    PingDirectInput(input, header);
+    if (output.IsPng() && PhotoForPng(header))
         arguments.insert(arguments.end(), {"-define", "png:compression-strategy=3"});
     AppendOutputSettings(arguments, output);
     output.MayReplace(rowFile);
+    const MagickThreads::Command threads(header.width, header.height);
     return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
@@ -782,8 +786,10 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     std::string resizeText = std::to_string(resize) + "%";
     std::string hint;
     InputHeader header;
-    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) && PingInput(input, header))
-        ReducedJpegDecode(header, resize, quality == 100, hint, resizeText);
+    PingDirectInput(input, header);
+    // A JPEG decoded at a reduced size works on a picture of four times the target.
+    const size_t scale =
+        ReducedJpegDecode(header, resize, quality == 100, hint, resizeText) ? 4 * resize : 100;
     Arguments arguments = {"convert"};
     if (quality == 100)
     {
@@ -800,6 +806,7 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
         arguments.insert(arguments.begin() + 1, {"-define", hint});
     AppendOutputSettings(arguments, output);
     output.MayReplace(rowFile);
+    const MagickThreads::Command threads(header.width * scale / 100, header.height * scale / 100);
     return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
