@@ -186,8 +186,14 @@ public:
     {
         if (!m_memoryKey.empty())
             return "mpr:" + m_memoryKey;
-        return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
+        // Under its coder the input is named by the descriptor's /proc name, which ImageMagick
+        // opens as a file and maps, as convert maps a file it is given, instead of reading it
+        // through the descriptor: a 16-bit photo PNG's 40 MB were copied by read() every time.
+        if (!m_coder.empty())
+            return m_coder + ":" + ProcName();
+        return "fd:" + std::to_string(m_fd.get());
     }
+    std::string ProcName() const { return "/proc/self/fd/" + std::to_string(m_fd.get()); }
     // JPEG and PNG inputs are read under their coder, and so are cheap to ping.
     bool ReadsDirectly() const { return !m_coder.empty(); }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
@@ -363,6 +369,8 @@ void NameFiles(std::string& text, const CommandFiles& files)
         ReplaceAllText(text, inputArgument, files.input.Path());
     if (files.input.IsMemory())
         ReplaceAllText(text, files.input.MemoryKey(), files.input.Path());
+    if (files.input.ReadsDirectly())
+        ReplaceAllText(text, files.input.ProcName(), files.input.Path());
     for (size_t pos = text.find("fd:"); pos != std::string::npos; pos = text.find("fd:", pos))
     {
         size_t end = pos + 3;
