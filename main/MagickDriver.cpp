@@ -186,14 +186,16 @@ public:
     {
         if (!m_memoryKey.empty())
             return "mpr:" + m_memoryKey;
-        // Under its coder the input is named by the descriptor's /proc name, which ImageMagick
-        // opens as a file and maps, as convert maps a file it is given, instead of reading it
-        // through the descriptor: a 16-bit photo PNG's 40 MB were copied by read() every time.
-        if (!m_coder.empty())
+        // A PNG is named by the descriptor's /proc name, which ImageMagick opens as a file and
+        // maps, as convert maps a file it is given, instead of reading it through the
+        // descriptor: a 16-bit photo PNG's 40 MB were copied by read() every time (3-7 % of the
+        // conversion). A JPEG, read in small pieces by libjpeg, was 5 % slower that way.
+        if (IsPngByName())
             return m_coder + ":" + ProcName();
-        return "fd:" + std::to_string(m_fd.get());
+        return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
     }
     std::string ProcName() const { return "/proc/self/fd/" + std::to_string(m_fd.get()); }
+    bool IsPngByName() const { return m_coder == "PNG"; }
     // JPEG and PNG inputs are read under their coder, and so are cheap to ping.
     bool ReadsDirectly() const { return !m_coder.empty(); }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
@@ -369,7 +371,7 @@ void NameFiles(std::string& text, const CommandFiles& files)
         ReplaceAllText(text, inputArgument, files.input.Path());
     if (files.input.IsMemory())
         ReplaceAllText(text, files.input.MemoryKey(), files.input.Path());
-    if (files.input.ReadsDirectly())
+    if (files.input.IsPngByName())
         ReplaceAllText(text, files.input.ProcName(), files.input.Path());
     for (size_t pos = text.find("fd:"); pos != std::string::npos; pos = text.find("fd:", pos))
     {

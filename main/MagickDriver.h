@@ -2,9 +2,10 @@
 // The ImageMagick command driver: one in-process ImageMagick command per call.
 //
 // File names never reach ImageMagick's command parser: the driver opens the input and a
-// temporary output itself and hands ImageMagick the descriptors ("fd:N", or for a JPEG or PNG
-// input its "/proc/self/fd/N" name under its coder), so brackets, percent signs, wildcards,
-// colons or a leading "-" in a name cannot select frames, coders or other files. The output appears under its final name only when it is complete.
+// temporary output itself and hands ImageMagick the descriptors ("fd:N", or for a PNG input its
+// "/proc/self/fd/N" name under its coder), so brackets, percent signs, wildcards, colons or a
+// leading "-" in a name cannot select frames, coders or other files. The output appears under
+// its final name only when it is complete.
 
 #include "main/OutputNames.h"
 
