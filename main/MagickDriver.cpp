@@ -4,6 +4,7 @@
 #include "main/CmykRendering.h"
 #include "main/HeifPicture.h"
 #include "main/MagickLeftovers.h"
+#include "main/MagickThreads.h"
 #include "main/OutputNames.h"
 #include "main/PixelBlocks.h"
 #include "main/PngProfile.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,16 +192,22 @@ public:
     {
         if (!m_memoryKey.empty())
             return "mpr:" + m_memoryKey;
+        // A PNG is named by the descriptor's /proc name, which ImageMagick opens as a file and
+        // maps, as convert maps a file it is given, instead of reading it through the
+        // descriptor: a 16-bit photo PNG's 40 MB were copied by read() every time (3-7 % of the
+        // conversion). A JPEG, read in small pieces by libjpeg, was 5 % slower that way.
+        if (IsPngByName())
+            return m_coder + ":" + ProcName();
         return (m_coder.empty() ? "" : m_coder + ":") + "fd:" + std::to_string(m_fd.get());
     }
-    // The name a ping reads: JPEG and PNG straight through the descriptor, any other file by
-    // the descriptor's /proc name, which ImageMagick can seek instead of copying the whole file.
-    std::string PingName() const
-    {
-        if (IsMemory() || !m_coder.empty())
-            return Argument();
-        return "/proc/self/fd/" + std::to_string(m_fd.get());
-    }
+    std::string ProcName() const { return "/proc/self/fd/" + std::to_string(m_fd.get()); }
+    bool IsPngByName() const { return m_coder == "PNG"; }
+    // JPEG and PNG inputs are read under their coder, and so are cheap to ping.
+    bool ReadsDirectly() const { return !m_coder.empty(); }
+    // The name a ping reads: JPEG and PNG under their coder, as the command reads them, any other
+    // file by the descriptor's /proc name, which ImageMagick can seek instead of copying the whole
+    // file.
+    std::string PingName() const { return IsMemory() || ReadsDirectly() ? Argument() : ProcName(); }
     // The name ImageMagick may use for a picture handed over in memory; empty otherwise.
     const std::string& MemoryKey() const { return m_memoryKey; }
     bool IsMemory() const { return !m_memoryKey.empty(); }
@@ -221,10 +229,17 @@ class OutputImage
 public:
     bool Create(const std::string& ansiPath, std::string& error)
     {
-        const std::string finalPath = AnsiToUtf8(ansiPath);
+        const std::string finalPath = VisibleOutputPath(AnsiToUtf8(ansiPath));
         static std::atomic<unsigned> counter{0};
         m_final = finalPath;
         const std::string ext = LowerExtension(finalPath);
+        // The format is always named: ImageMagick would otherwise write the input's format
+        // under the output's name.
+        if (ext.empty())
+        {
+            error = "unable to write image `" + finalPath + "': its name gives no output format";
+            return false;
+        }
         std::string stem = Basename(finalPath).substr(0, 64);
         for (int attempt = 0; attempt < 100; ++attempt)
         {
@@ -275,17 +290,32 @@ public:
             error = "unable to write image `" + m_final + "': no image data was written";
             return false;
         }
+        // Described before the close: the descriptor's file is the one moved into place.
+        WrittenFile file;
+        const bool described = DescribeWritten(m_fd.get(), file);
         // The close reports a late write error of the file system.
-        if (!m_fd.Close() || !MoveToFreeName(m_temp, m_final, m_written))
+        if (!m_fd.Close() || !MoveToFreeName(m_temp, m_final, m_written, m_earlier ? &*m_earlier : nullptr))
         {
             error = SystemReason("unable to write image", m_final);
             return false;
         }
         m_temp.clear();
+        file.path = described ? m_written : std::string();
+        m_file = file;
         return true;
     }
+    // The file the same row wrote before, which this output may replace (see MoveToFreeName).
+    void MayReplace(const WrittenFile* earlier)
+    {
+        if (earlier != nullptr && !earlier->path.empty())
+            m_earlier = *earlier;
+    }
+    // The file written, once committed; an empty path when it could not be described.
+    const WrittenFile& File() const { return m_file; }
 
 private:
+    std::optional<WrittenFile> m_earlier;
+    WrittenFile m_file;
     std::string m_final;
     std::string m_temp;
     std::string m_written;
@@ -352,6 +382,8 @@ void NameFiles(std::string& text, const CommandFiles& files)
         ReplaceAllText(text, inputArgument, files.input.Path());
     if (files.input.IsMemory())
         ReplaceAllText(text, files.input.MemoryKey(), files.input.Path());
+    if (files.input.IsPngByName())
+        ReplaceAllText(text, files.input.ProcName(), files.input.Path());
     for (size_t pos = text.find("fd:"); pos != std::string::npos; pos = text.find("fd:", pos))
     {
         size_t end = pos + 3;
@@ -612,15 +644,6 @@ struct InputHeader
     bool rendered = false; // CMYK rendered to sRGB by the command
 };
 
-// A JPEG starts with its SOI marker and a first segment; only JPEGs get the settings below, so
-// other inputs are not pinged at all.
-bool StartsLikeJpeg(const InputImage& input)
-{
-    unsigned char magic[3] = {};
-    return ::pread(input.Descriptor(), magic, sizeof magic, 0) == sizeof magic && magic[0] == 0xff &&
-           magic[1] == 0xd8 && magic[2] == 0xff;
-}
-
 // Pings the input through its descriptor and rewinds the descriptor for the command that
 // follows. False leaves the header empty; the command then runs as if nothing was known.
 bool PingInput(const InputImage& input, InputHeader& header)
@@ -648,6 +671,14 @@ bool PingInput(const InputImage& input, InputHeader& header)
     DestroyImageInfo(info);
     DestroyExceptionInfo(exception);
     return ::lseek(input.Descriptor(), 0, SEEK_SET) == 0 && image != nullptr;
+}
+
+// The size of a JPEG or PNG input, for the command's thread limit (MagickThreads); other
+// inputs are not pinged, and their commands keep the limit as it is.
+void PingDirectInput(const InputImage& input, InputHeader& header)
+{
+    if (input.ReadsDirectly())
+        (void)PingInput(input, header);
 }
 
 // zlib's run-length strategy writes a decoded photo's PNG several times faster and no larger
@@ -701,7 +732,7 @@ void AppendInput(Arguments& arguments, const InputImage& input)
 // Outputs that hold RGB only need to know whether a possible CMYK input is one.
 void PingForColourSpace(const InputImage& input, const OutputImage& output, InputHeader& header)
 {
-    if ((output.IsPng() || output.IsBmp()) && !input.IsMemory() &&
+    if (header.format.empty() && (output.IsPng() || output.IsBmp()) && !input.IsMemory() &&
         CmykRendering::MayHoldCmyk(input.Descriptor()))
         PingInput(input, header);
 }
@@ -743,10 +774,19 @@ void AppendStripKeepingColour(Arguments& arguments, const InputImage& input, Out
     output.KeepPngProfile(profile);
 }
 
-bool Written(const OutputImage& output, std::string* written)
+// The orientations ImageMagick names "LeftTop", "RightTop", "RightBottom" and "LeftBottom"
+// swap width and height ("-auto-orient" turns them a quarter).
+bool IsTurnedOrientation(const std::string& name)
+{
+    return name.rfind("Left", 0) == 0 || name.rfind("Right", 0) == 0;
+}
+
+bool Written(const OutputImage& output, std::string* written, WrittenFile* rowFile)
 {
     if (written != nullptr)
         *written = output.Written();
+    if (rowFile != nullptr)
+        *rowFile = output.File();
     return true;
 }
 
@@ -801,7 +841,7 @@ void MagickReleaseMemory()
 }
 
 bool ConvertImageFile(const std::string& inputPath, const std::string& outputPath, std::string& error,
-                      std::string* written)
+                      std::string* written, WrittenFile* rowFile)
 {
     StartOnce(std::string());
     CommandLock lock;
@@ -812,16 +852,19 @@ bool ConvertImageFile(const std::string& inputPath, const std::string& outputPat
     Arguments arguments = {"Pictavo"};
     AppendInput(arguments, input);
     InputHeader header;
+    PingDirectInput(input, header);
     PingForColourSpace(input, output, header);
     AppendCmykRendering(arguments, output, header);
     if (output.IsPng() && PhotoForPng(header))
         arguments.insert(arguments.end(), {"-define", "png:compression-strategy=3"});
     AppendOutputSettings(arguments, output);
-    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
+    output.MayReplace(rowFile);
+    const MagickThreads::Command threads(header.width, header.height);
+    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
 bool CompressImageFile(const std::string& inputPath, const std::string& outputPath, int resize, int quality,
-                       std::string& error, std::string* written)
+                       std::string& error, std::string* written, WrittenFile* rowFile)
 {
     StartOnce(std::string());
     CommandLock lock;
@@ -832,10 +875,11 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     std::string resizeText = std::to_string(resize) + "%";
     std::string hint;
     InputHeader header;
+    PingDirectInput(input, header);
     PingForColourSpace(input, output, header);
-    if (resize <= kLargestReducedDecode && StartsLikeJpeg(input) &&
-        (!header.format.empty() || PingInput(input, header)))
-        ReducedJpegDecode(header, resize, quality == 100, hint, resizeText);
+    // A JPEG decoded at a reduced size works on a picture of four times the target.
+    const size_t scale =
+        ReducedJpegDecode(header, resize, quality == 100, hint, resizeText) ? 4 * resize : 100;
     Arguments arguments = {"convert"};
     if (quality == 100)
     {
@@ -853,7 +897,9 @@ bool CompressImageFile(const std::string& inputPath, const std::string& outputPa
     if (!hint.empty())
         arguments.insert(arguments.begin() + 1, {"-define", hint});
     AppendOutputSettings(arguments, output);
-    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written);
+    output.MayReplace(rowFile);
+    const MagickThreads::Command threads(header.width * scale / 100, header.height * scale / 100);
+    return RunConvert(arguments, input, output, outputPath, error) && Written(output, written, rowFile);
 }
 
 bool GetImageSize(const std::string& path, int& width, int& height, std::string& error)
@@ -864,9 +910,10 @@ bool GetImageSize(const std::string& path, int& width, int& height, std::string&
     if (!lock.Usable(error) || !input.Open(path, error))
         return false;
     const std::string source = input.Argument();
-    // "-ping" reads the headers only: the settings window asks on the UI thread.
+    // "-ping" reads the headers only: the settings window asks on the UI thread. The
+    // orientation follows the size, so that a turned photo is given as it will be converted.
     char* argv[] = {const_cast<char*>("identify"),     const_cast<char*>("-ping"),
-                    const_cast<char*>("-format"),      const_cast<char*>("%wx%h"),
+                    const_cast<char*>("-format"),      const_cast<char*>("%wx%h %[orientation]"),
                     const_cast<char*>(source.c_str()), nullptr};
     char* text = nullptr;
     CommandContext context(false);
@@ -876,6 +923,8 @@ bool GetImageSize(const std::string& path, int& width, int& height, std::string&
     {
         width = std::atoi(pieces[0].c_str());
         height = std::atoi(pieces[1].c_str());
+        if (IsTurnedOrientation(pieces[1].substr(pieces[1].find(' ') + 1)))
+            std::swap(width, height);
     }
     if (text != nullptr)
         DestroyString(text);

@@ -8,6 +8,7 @@
 #include "main/ConvertResultRecord.h"
 #include "main/ConvertView.h"
 #include "main/FileItem.h"
+#include "main/OutputNames.h"
 #include "main/TrayIcon.h"
 #include "main/WkeEvent.h"
 
@@ -15,6 +16,7 @@
 #include "platform/Win32.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +193,8 @@ public:
         CWorkerThread m_worker;
         // The id the next item takes; never reset.
         int m_nNextId = 1;
+        // What each row (by id) last wrote in this run of the program; under the queue lock.
+        std::map<int, WrittenFile> m_written;
         // The output type the tab's options stand for: what a refused change goes back to.
         int m_nOutType = 0;
         DuiLib::CButtonUI* m_pDragBtn = nullptr;
@@ -259,6 +263,8 @@ private:
     void ConvertQueue(int tab);
     std::unique_ptr<ConvertResultRecord> ConvertOne(int tab, FileItem item, bool last, unsigned run);
     std::wstring MakeOutputPath(const FileItem& item) const;
+    WrittenFile RowFile(int tab, int id) const;
+    void KeepRowFile(int tab, int id, const WrittenFile& file);
     LRESULT OnConvertResult(int tab, std::unique_ptr<ConvertResultRecord> record);
     void StopWorkers();
     void CloseWorkEvents();

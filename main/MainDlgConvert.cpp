@@ -7,6 +7,7 @@
 #include "common/base/PostedRecord.h"
 #include "common/base/StringHelper.h"
 #include "main/MagickDriver.h"
+#include "main/OutputNames.h"
 
 #include <algorithm>
 #include <climits>
@@ -64,17 +65,6 @@ const wchar_t* OutputExtension(int outType)
     default:
         return L"";
     }
-}
-
-// The file name of a path without its folder and without its extension.
-std::wstring FileStem(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L'/');
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of(L'.');
-    if (dot != std::wstring::npos)
-        name.erase(dot);
-    return name;
 }
 
 // Longest output path the worker builds; a longer one fails the item (nothing is cut).
@@ -259,9 +249,14 @@ std::unique_ptr<ConvertResultRecord> CMainDlg::ConvertOne(int tab, FileItem item
         // first frame), so no frame suffix is added to the path here.
         const std::string input = WideToAnsi(item.m_strPath);
         const std::string output = WideToAnsi(outPath);
-        ok = tab == TAB_COMPRESS
-                 ? CompressImageFile(input, output, item.m_nResize, item.m_nQuality, error, &written)
-                 : ConvertImageFile(input, output, error, &written);
+        // A row converted again (a new start after a cancel) writes over its own earlier
+        // output instead of adding a copy, as long as nobody changed that file.
+        WrittenFile rowFile = RowFile(tab, item.m_nId);
+        ok = tab == TAB_COMPRESS ? CompressImageFile(input, output, item.m_nResize, item.m_nQuality, error,
+                                                     &written, &rowFile)
+                                 : ConvertImageFile(input, output, error, &written, &rowFile);
+        if (ok)
+            KeepRowFile(tab, item.m_nId, rowFile);
     }
     // An existing file of the same name stays: "查看" and "打开目录" go to the name written.
     if (ok)
@@ -280,9 +275,22 @@ std::unique_ptr<ConvertResultRecord> CMainDlg::ConvertOne(int tab, FileItem item
     return record;
 }
 
+WrittenFile CMainDlg::RowFile(int tab, int id) const
+{
+    MyLock::CAutoLock guard(g_tabWork[tab].lock);
+    const auto found = m_tabs[tab].m_written.find(id);
+    return found == m_tabs[tab].m_written.end() ? WrittenFile() : found->second;
+}
+
+void CMainDlg::KeepRowFile(int tab, int id, const WrittenFile& file)
+{
+    MyLock::CAutoLock guard(g_tabWork[tab].lock);
+    m_tabs[tab].m_written[id] = file;
+}
+
 std::wstring CMainDlg::MakeOutputPath(const FileItem& item) const
 {
-    return m_strOutDir + L"/" + FileStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType);
+    return m_strOutDir + L"/" + OutputStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType);
 }
 
 bool CMainDlg::HandleConvertMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)

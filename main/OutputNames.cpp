@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -71,7 +72,88 @@ Move MoveOnce(const std::string& from, const std::string& to)
         move = ClaimThenRename(from, to);
     return move;
 }
+
+bool IsSameFile(const std::string& path, const WrittenFile& file)
+{
+    struct stat st = {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == file.device &&
+           st.st_ino == file.inode && st.st_size == file.size && st.st_mtim.tv_sec == file.modified.tv_sec &&
+           st.st_mtim.tv_nsec == file.modified.tv_nsec;
+}
+
+bool IsNumberedFormOf(const std::string& path, const std::string& finalPath)
+{
+    for (int n = 1; n <= kMostNumberedNames; ++n)
+    {
+        if (NumberedName(finalPath, n) == path)
+            return true;
+    }
+    return false;
+}
+
+// The output takes the place of the earlier file by an atomic exchange of the two names; the
+// file it displaced is then checked once more, so a file that took the name since the check
+// goes back instead of being removed. File systems without the exchange keep every file.
+bool ReplaceEarlier(const std::string& tempPath, const WrittenFile& earlier)
+{
+    if (!IsSameFile(earlier.path, earlier) ||
+        ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, earlier.path.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    if (IsSameFile(tempPath, earlier))
+    {
+        ::unlink(tempPath.c_str());
+        return true;
+    }
+    // Our output stays in place if the names cannot go back: the other file is then kept
+    // under the temporary name, never removed.
+    return ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, earlier.path.c_str(), RENAME_EXCHANGE) != 0;
+}
+
+// A file name split at its last dot; a stem of dots alone (".png", "..png") is no stem.
+template <typename Text> struct NameParts
+{
+    explicit NameParts(const Text& path)
+    {
+        const size_t slash = path.rfind('/');
+        folder = slash == Text::npos ? Text() : path.substr(0, slash + 1);
+        const Text name = path.substr(folder.size());
+        const size_t dot = name.rfind('.');
+        stem = dot == Text::npos ? name : name.substr(0, dot);
+        extension = dot == Text::npos ? Text() : name.substr(dot + 1);
+        noStem = stem.find_first_not_of('.') == Text::npos;
+    }
+    Text folder;
+    Text stem;
+    Text extension;
+    bool noStem = false;
+};
 } // namespace
+
+bool DescribeWritten(int fd, WrittenFile& file)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    file.device = st.st_dev;
+    file.inode = st.st_ino;
+    file.size = st.st_size;
+    file.modified = st.st_mtim;
+    return true;
+}
+
+std::wstring OutputStem(const std::wstring& inputPath)
+{
+    const NameParts<std::wstring> parts(inputPath);
+    return parts.noStem && !parts.extension.empty() ? parts.extension : parts.stem;
+}
+
+std::string VisibleOutputPath(const std::string& path)
+{
+    const NameParts<std::string> parts(path);
+    if (!parts.noStem || parts.extension.empty())
+        return path;
+    return parts.folder + parts.extension + "." + parts.extension;
+}
 
 std::string NumberedName(const std::string& path, int n)
 {
@@ -85,8 +167,15 @@ std::string NumberedName(const std::string& path, int n)
     return path.substr(0, dot) + " (" + std::to_string(n) + ")" + path.substr(dot);
 }
 
-bool MoveToFreeName(const std::string& tempPath, const std::string& finalPath, std::string& written)
+bool MoveToFreeName(const std::string& tempPath, const std::string& finalPath, std::string& written,
+                    const WrittenFile* earlier)
 {
+    if (earlier != nullptr && !earlier->path.empty() && IsNumberedFormOf(earlier->path, finalPath) &&
+        ReplaceEarlier(tempPath, *earlier))
+    {
+        written = earlier->path;
+        return true;
+    }
     for (int n = 1; n <= kMostNumberedNames; ++n)
     {
         const std::string candidate = NumberedName(finalPath, n);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 
 using testsupport::PumpUntil;
 using testsupport::TempDir;
@@ -287,6 +288,76 @@ TEST_F(ConvertEngine, StartingAFinishedTabConvertsEverythingAgain)
     ASSERT_TRUE(WaitIdle(TAB_NORMAL));
     EXPECT_TRUE(testsupport::Exists(m_out / "x.jpg"));
     EXPECT_EQ(m_view.sorts[TAB_NORMAL], 2);
+}
+
+TEST_F(ConvertEngine, StartingAgainReplacesARowsOwnUnchangedOutputAndNothingElse)
+{
+    FileItem* kept = Add(TAB_NORMAL, "kept.png");
+    FileItem* edited = Add(TAB_NORMAL, "edited.png");
+    FileItem* swapped = Add(TAB_NORMAL, "swapped.png");
+    Add(TAB_COMPRESS, "small.jpg", "-size 200x100 plasma:")->m_nResize = 50;
+    m_dlg.StartConvert(TAB_NORMAL);
+    m_dlg.StartConvert(TAB_COMPRESS);
+    ASSERT_TRUE(WaitIdle(TAB_NORMAL));
+    ASSERT_TRUE(WaitIdle(TAB_COMPRESS));
+    // The user changes one output in place and puts a file of their own at another's name.
+    testsupport::WriteFile(m_out / "edited.jpg", testsupport::ReadFile(m_out / "edited.jpg") + "user");
+    std::remove((m_out / "swapped.jpg").c_str());
+    testsupport::WriteFile(m_out / "swapped.jpg", "the user's own file");
+
+    m_dlg.StartConvert(TAB_NORMAL);
+    m_dlg.StartConvert(TAB_COMPRESS);
+    ASSERT_TRUE(WaitIdle(TAB_NORMAL));
+    ASSERT_TRUE(WaitIdle(TAB_COMPRESS));
+    EXPECT_EQ(kept->m_strOutPath, testsupport::Wide(m_out / "kept.jpg"));
+    EXPECT_EQ(m_dlg.GetTabItems(TAB_COMPRESS)[0]->m_strOutPath, testsupport::Wide(m_out / "small.jpg"));
+    EXPECT_EQ(edited->m_strOutPath, testsupport::Wide(m_out / "edited (2).jpg"));
+    EXPECT_EQ(swapped->m_strOutPath, testsupport::Wide(m_out / "swapped (2).jpg"));
+    EXPECT_EQ(testsupport::ReadFile(m_out / "swapped.jpg"), "the user's own file");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_out.path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"kept.jpg", "small.jpg", "edited.jpg", "edited (2).jpg",
+                                            "swapped.jpg", "swapped (2).jpg"}));
+
+    // A third run replaces the files of the second; in another folder nothing is replaced.
+    m_dlg.StartConvert(TAB_NORMAL);
+    ASSERT_TRUE(WaitIdle(TAB_NORMAL));
+    EXPECT_EQ(edited->m_strOutPath, testsupport::Wide(m_out / "edited (2).jpg"));
+    const TempDir other("other");
+    ASSERT_EQ(std::rename((m_out / "kept.jpg").c_str(), (other / "kept.jpg").c_str()), 0);
+    m_dlg.m_strOutDir = testsupport::Wide(other.path());
+    m_dlg.StartConvert(TAB_NORMAL);
+    ASSERT_TRUE(WaitIdle(TAB_NORMAL));
+    EXPECT_EQ(kept->m_strOutPath, testsupport::Wide(other / "kept (2).jpg"));
+    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+        EXPECT_EQ(item->m_nStatus, FILE_DONE);
+}
+
+TEST_F(ConvertEngine, ANameThatIsOnlyAnExtensionGivesAVisibleFileInTheChosenFormat)
+{
+    // JPEG data in files named ".png" and ".jpg", as a camera card or an archive may leave them.
+    const std::string twin = m_in / "twin";
+    ASSERT_EQ(::mkdir(twin.c_str(), 0700), 0);
+    for (const std::string& path : {m_in / ".png", m_in / ".jpg", twin + "/.png"})
+        std::system(("convert -size 30x20 plasma: 'jpeg:" + path + "'").c_str());
+    FileItem* first = Add(TAB_NORMAL, ".png", "");
+    FileItem* second = Add(TAB_NORMAL, ".jpg", "");
+    FileItem* third = Add(TAB_NORMAL, ".png", "");
+    third->m_strPath = testsupport::Wide(twin + "/.png");
+    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+        item->m_nOutType = 0; // png
+    m_dlg.StartConvert(TAB_NORMAL);
+    ASSERT_TRUE(WaitIdle(TAB_NORMAL));
+    const std::vector<std::pair<FileItem*, std::string>> expected = {
+        {first, "png.png"}, {second, "jpg.png"}, {third, "png (2).png"}};
+    for (const auto& [item, name] : expected)
+    {
+        EXPECT_EQ(item->m_nStatus, FILE_DONE) << name;
+        EXPECT_EQ(item->m_strOutPath, testsupport::Wide(m_out / name));
+        EXPECT_EQ(testsupport::ReadFile(m_out / name).substr(1, 3), "PNG") << name;
+    }
+    EXPECT_FALSE(testsupport::Exists(m_out / ".png"));
 }
 
 TEST_F(ConvertEngine, AnUnknownOutputTypeGivesAPathEndingInADot)

@@ -669,6 +669,19 @@ TEST_F(MagickDriver, AnExistingFileIsNeverReplacedAndRacingWritersEachKeepTheirO
     for (const std::string& name : expected)
         EXPECT_EQ(Describe(name), "PNG 300x200\n") << name;
 
+    // A name that is only an extension is written visibly, in the format it names; a name
+    // without any extension names no format and is refused.
+    Shell("convert -size 6x4 xc:red " + Quote("jpeg:" + In(".png")));
+    for (const std::string name : {"png.png", "png (2).png"})
+    {
+        ASSERT_TRUE(ConvertImageFile(In(".png"), In(".png"), error, &written)) << error;
+        EXPECT_EQ(written, In(name));
+        EXPECT_EQ(Describe(written), "PNG 6x4\n");
+    }
+    EXPECT_FALSE(ConvertImageFile(In(".png"), In("odd."), error));
+    EXPECT_NE(error.find("`" + In("odd.") + "'"), std::string::npos) << error;
+    EXPECT_FALSE(Exists(In("odd.")));
+
     // " (n)" goes before the extension of the file name, never into a folder's name
     EXPECT_EQ(NumberedName("/a.b/c", 2), "/a.b/c (2)");
     EXPECT_EQ(NumberedName("/a/odd.", 3), "/a/odd (3).");
@@ -685,6 +698,11 @@ TEST_F(MagickDriver, PhotosKeepOrientationAndJpegGetsWhiteBehindTransparency)
     EXPECT_EQ(Describe(In("rot-small.jpg")), "JPEG 20x40\n");
     ASSERT_TRUE(ConvertImageFile(In("rot.jpg"), In("rot.png"), error)) << error;
     EXPECT_EQ(Describe(In("rot.png")), "PNG 40x80\n");
+    // the size query gives the size as converted
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(GetImageSize(In("rot.jpg"), width, height, error)) << error;
+    EXPECT_EQ(std::to_string(width) + "x" + std::to_string(height), "40x80");
     // Every turn leaves the page at the picture: a PNG carries no page of the stored photo.
     for (int orientation = 2; orientation <= 8; ++orientation)
     {

@@ -133,6 +133,13 @@ TEST_F(SettingDlgTest, OpensWithTheItemsSizeAndSettings)
     OpenSetting shrunk(CompressItem(m_image, 33, 60));
     ExpectShown(shrunk, {L"330", L"165", 33, L"33%"}, "resize 33");
     EXPECT_EQ(shrunk.Text(L"quality_rate"), L"60%");
+
+    // Stored 1000 x 500 and turned a quarter by its orientation: it converts to 500 x 1000.
+    const std::string turned = m_dir / "turned.tif";
+    testsupport::CommandOutput("convert -size 1000x500 xc:red -orient RightTop '" + turned + "'");
+    OpenSetting upright(CompressItem(turned, 50));
+    ExpectShown(upright, {L"250", L"500", 50, L"50%"}, "turned");
+    EXPECT_EQ(upright.dlg().m_nImageWidth, 500);
 }
 
 TEST_F(SettingDlgTest, ResizeSliderDrivesTheEditsAndTheItemCopy)
