@@ -227,7 +227,7 @@ bool CHttpMgr::SyncGet(const std::string& url, std::string* body, const std::sto
 }
 
 void CHttpMgr::GetMajor(const std::string& url, std::wstring* version, std::wstring* packUrl,
-                              const std::stop_token& stop)
+                        const std::stop_token& stop)
 {
     GetInstance();
     std::string body;
