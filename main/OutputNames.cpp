@@ -104,9 +104,14 @@ bool ReplaceEarlier(const std::string& tempPath, const WrittenFile& earlier)
         ::unlink(tempPath.c_str());
         return true;
     }
-    // Our output stays in place if the names cannot go back: the other file is then kept
-    // under the temporary name, never removed.
-    return ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, earlier.path.c_str(), RENAME_EXCHANGE) != 0;
+    // A file that took the name since the check goes back to it; when the names cannot go back
+    // (one of them was moved meanwhile), our output stays in place and the other file goes to
+    // the first free name, never left under a temporary name that leftovers are cleaned from.
+    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, earlier.path.c_str(), RENAME_EXCHANGE) == 0)
+        return false;
+    std::string kept;
+    (void)MoveToFreeName(tempPath, earlier.path, kept);
+    return true;
 }
 
 // A file name split at its last dot; a stem of dots alone (".png", "..png") is no stem.
