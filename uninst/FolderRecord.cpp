@@ -1,7 +1,7 @@
 #include "uninst/FolderRecord.h"
 
-#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
+#include "common/install/InstallFolder.h"
 #include "common/install/OwnFile.h"
 #include "common/install/RegSettings.h"
 
@@ -16,12 +16,6 @@ namespace
 constexpr unsigned long kRegPathBytes = 1024;
 // A desktop entry of ours is a few hundred bytes.
 constexpr std::size_t kMaxEntryBytes = 64 * 1024;
-
-bool SameFolder(const std::wstring& path, const std::wstring& folder)
-{
-    const std::wstring real = RealPath(folder);
-    return !path.empty() && !real.empty() && RealPath(path) == real;
-}
 
 // The escapes of a desktop entry's string value turned back into text.
 std::string UnescapeDesktopString(const std::string& value)
@@ -43,7 +37,7 @@ std::string UnescapeDesktopString(const std::string& value)
 
 bool RecordNamesFolder(const std::wstring& folder)
 {
-    return SameFolder(ReadProductRegValue(L"installDir", kRegPathBytes), folder);
+    return IsSameFolder(ReadProductRegValue(L"installDir", kRegPathBytes), folder);
 }
 
 bool UninstallEntryNamesFolder(const std::wstring& folder)
@@ -51,7 +45,7 @@ bool UninstallEntryNamesFolder(const std::wstring& folder)
     std::vector<wchar_t> buffer(kRegPathBytes / 2 + 1, L'\0');
     CRegSettings entry(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, false);
     return entry.IsOpen() && entry.GetValue(L"UninstallString", buffer.data(), kRegPathBytes) &&
-           SameFolder(platform::ParentFolder(std::wstring(buffer.data())), folder);
+           IsSameFolder(platform::ParentFolder(std::wstring(buffer.data())), folder);
 }
 
 bool EntryNamesFolder(const std::wstring& entryPath, const std::wstring& folder)
@@ -62,7 +56,7 @@ bool EntryNamesFolder(const std::wstring& entryPath, const std::wstring& folder)
     std::istringstream lines(bytes);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Path=", 0) == 0)
-            return SameFolder(AnsiToWide(UnescapeDesktopString(line.substr(5))), folder);
+            return IsSameFolder(AnsiToWide(UnescapeDesktopString(line.substr(5))), folder);
     return false;
 }
 
@@ -70,5 +64,5 @@ bool RuleNamesFolder(const std::wstring& ruleName, const std::wstring& folder)
 {
     platform::FirewallRule rule;
     return platform::FirewallStore::Find(ruleName, &rule) &&
-           SameFolder(platform::ParentFolder(rule.application), folder);
+           IsSameFolder(platform::ParentFolder(rule.application), folder);
 }

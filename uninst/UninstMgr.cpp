@@ -271,10 +271,7 @@ void CUninstMgr::ReadInstallRecord()
 // A manifest that cannot be read still marks the folder; its files are then known by name.
 bool CUninstMgr::IsOwnInstall(const std::wstring& folder)
 {
-    struct stat info;
-    const std::string program = WideToAnsi(Join(folder, ProductFiles::kMainProgram));
-    return IsProductInstall(folder) || (::lstat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-                                        Exists(CInstallManifest::PathIn(folder)));
+    return IsProductInstall(folder) || (HoldsMainProgram(folder) && Exists(CInstallManifest::PathIn(folder)));
 }
 
 // Without a readable list the product's files are still known by name: the release layout's.

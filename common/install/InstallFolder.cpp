@@ -21,18 +21,27 @@ bool IsRegularFile(const std::wstring& path)
 }
 } // namespace
 
+bool IsSameFolder(const std::wstring& path, const std::wstring& folder)
+{
+    const std::wstring real = RealPath(folder);
+    return !path.empty() && !real.empty() && RealPath(path) == real;
+}
+
+bool HoldsMainProgram(const std::wstring& folder)
+{
+    return IsRegularFile(Join(folder, ProductFiles::kMainProgram));
+}
+
 bool IsRegisteredInstall(const std::wstring& folder)
 {
-    const std::wstring registered = ReadProductRegValue(L"installDir", kRegPathBytes);
-    const std::wstring real = RealPath(folder);
-    return !registered.empty() && !real.empty() && RealPath(registered) == real &&
-           PathExists(Join(real, ProductFiles::kMainProgram), 0) == 0;
+    return IsSameFolder(ReadProductRegValue(L"installDir", kRegPathBytes), folder) &&
+           PathExists(Join(RealPath(folder), ProductFiles::kMainProgram), 0) == 0;
 }
 
 bool IsProductInstall(const std::wstring& folder)
 {
     const std::wstring real = RealPath(folder);
-    if (real.empty() || !IsRegularFile(Join(real, ProductFiles::kMainProgram)))
+    if (real.empty() || !HoldsMainProgram(real))
         return false;
     CInstallManifest manifest;
     if (!manifest.Load(real))

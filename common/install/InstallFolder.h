@@ -8,6 +8,10 @@
 
 #include <string>
 
+// Whether path and folder are the same folder by their real paths; false when either is missing.
+bool IsSameFolder(const std::wstring& path, const std::wstring& folder);
+// The folder holds Pictavo as a regular file (not a link).
+bool HoldsMainProgram(const std::wstring& folder);
 // The registered install folder that holds Pictavo.
 bool IsRegisteredInstall(const std::wstring& folder);
 // A folder that holds a Pictavo install of its own, registered or not: the main program as a
