@@ -13,9 +13,9 @@
 //       can be no faster than the slowest of them ("best_possible" is the ratio that allows)
 
 #include "common/base/StringHelper.h"
-#include "main/MagickDriver.h"
-#include "main/MainDlg.h"
-#include "main/RuntimeStart.h"
+#include "main/convert/MagickDriver.h"
+#include "main/convert/RuntimeStart.h"
+#include "main/windows/MainDlg.h"
 
 #include <wand/MagickWand.h>
 

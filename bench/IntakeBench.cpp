@@ -2,8 +2,8 @@
 // AddFiles until the rows are built, sorted and the window painted, then painting the list
 // while it scrolls. The files need not exist: nothing is opened when files are added.
 
-#include "main/LineListUI.h"
-#include "main/MainDlg.h"
+#include "main/controls/LineListUI.h"
+#include "main/windows/MainDlg.h"
 
 #include <chrono>
 #include <cstdio>

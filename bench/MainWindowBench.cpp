@@ -3,9 +3,9 @@
 // main window's first painted frame. Headless unless DISPLAY is set.
 //   bench_main_window [photos=200] [width=2400] [height=1600]
 #include "common/base/StringHelper.h"
-#include "main/MagickDriver.h"
-#include "main/MainDlg.h"
-#include "main/RuntimeStart.h"
+#include "main/convert/MagickDriver.h"
+#include "main/convert/RuntimeStart.h"
+#include "main/windows/MainDlg.h"
 
 #include "platform/Display.h"
 #include "platform/Win32.h"

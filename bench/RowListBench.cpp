@@ -3,8 +3,8 @@
 // step, lay out, paint the window). Only the rows in view should cost anything per frame.
 //   bench_rows [rows]
 
-#include "main/FileItem.h"
-#include "main/LineListUI.h"
+#include "main/controls/LineListUI.h"
+#include "main/convert/FileItem.h"
 #include "tests/support/ControlHost.h"
 
 #include <chrono>

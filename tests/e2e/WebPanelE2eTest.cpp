@@ -7,7 +7,7 @@
 #include "tests/e2e/InputMethod.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/e2e/XServer.h"
-#include "tests/main/webpanel/LoginSite.h"
+#include "tests/main/controls/webpanel/LoginSite.h"
 #include "tests/support/TestSupport.h"
 
 #include <dlfcn.h>

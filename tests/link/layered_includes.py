@@ -10,6 +10,12 @@ the web view's API header "webview/wke.h". A layer includes only itself and the 
                                   ->  common/         ->         platform/
     main/ -> webview/ -> platform/
 
+Inside main/ the folders keep an order of their own: the conversion engine (main/convert/) and
+the services (main/services/) know no window, the controls (main/controls/) no window either,
+and only main/windows/ and Main.cpp see everything:
+
+    main/windows/  ->  main/controls/  ->  main/convert/, main/services/
+
 Usage: layered_includes.py <source root>
 """
 import os
@@ -28,12 +34,36 @@ ALLOWED = {
     "setup": {"setup", "common", "ui", "platform"},
     "uninst": {"uninst", "common", "ui", "platform"},
 }
+# Folder of main/ -> the folders of main/ it may include.
+MAIN_ALLOWED = {
+    "main": {"convert", "services", "controls", "windows"},
+    "main/windows": {"convert", "services", "controls", "windows"},
+    "main/controls": {"convert", "services", "controls"},
+    "main/convert": {"convert"},
+    "main/services": {"services"},
+}
 SOURCE = re.compile(r"\.(cpp|h)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def layer_of(path):
     return "common/dialog" if path.startswith("common/dialog/") else path.split("/", 1)[0]
+
+
+def main_folder_of(path):
+    parts = path.split("/")
+    return "/".join(parts[:2]) if len(parts) > 2 else "main"
+
+
+def main_problem(path, included):
+    """Why a file of main/ may not include a header of main/, or None."""
+    folder = main_folder_of(path)
+    if folder not in MAIN_ALLOWED:
+        return f"{path}: main/ has no folder {folder}/ in its order"
+    target = included.split("/")[1] if included.count("/") >= 2 else ""
+    if target not in MAIN_ALLOWED[folder]:
+        return f"{path}: {folder}/ must not include \"{included}\""
+    return None
 
 
 def problems(root):
@@ -50,6 +80,10 @@ def problems(root):
                     elif first not in ALLOWED[layer] or (
                             included.startswith("common/dialog/") and layer == "common"):
                         yield f"{path}: {layer}/ must not include \"{included}\""
+                    elif layer == "main" and first == "main":
+                        problem = main_problem(path, included)
+                        if problem:
+                            yield problem
 
 
 def main():

@@ -1,7 +1,7 @@
 #include "tests/support/MainWindowKit.h"
 
-#include "main/LineListUI.h"
-#include "main/TipsDlg.h"
+#include "main/controls/LineListUI.h"
+#include "main/windows/TipsDlg.h"
 
 #include "platform/Window.h"
 

@@ -2,7 +2,7 @@
 // The real main window on the headless backend, made from the embedded skin, with helpers to
 // pump its messages, click its controls by name, read its toasts and make real images.
 
-#include "main/MainDlg.h"
+#include "main/windows/MainDlg.h"
 #include "tests/support/DialogKit.h"
 
 #include "tests/support/TestSupport.h"

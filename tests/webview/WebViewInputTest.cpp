@@ -4,7 +4,7 @@
 // one a reload asks for again, and the page's cursor styles come back as cursor codes.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/XServer.h"
-#include "tests/main/webpanel/LoginSite.h"
+#include "tests/main/controls/webpanel/LoginSite.h"
 
 #include "webview/wke.h"
 

@@ -1,8 +1,8 @@
 // The conversion tabs end to end on a headless window: queues, workers, real ImageMagick
 // conversions and the result handlers.
 #include "common/base/Log.h"
-#include "main/MagickDriver.h"
-#include "main/MainDlg.h"
+#include "main/convert/MagickDriver.h"
+#include "main/windows/MainDlg.h"
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/Waiting.h"
