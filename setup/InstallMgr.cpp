@@ -24,6 +24,13 @@
 #include <system_error>
 #include <vector>
 
+namespace
+{
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kAfterInstall = L"CInstallMgr::AfterInstall";
+} // namespace
+
 HWND g_hSetupWnd = nullptr;
 std::wstring g_strMachineId;
 int g_nCopiedFiles = 0;
@@ -308,7 +315,7 @@ bool CInstallMgr::CopyDependFile(int percent)
 
 bool CInstallMgr::AfterInstall(int percent)
 {
-    LOG_INFO(L"CInstallMgr::AfterInstall", L"%s 安装step=%d", L"CInstallMgr::AfterInstall", percent);
+    LOG_INFO(kAfterInstall, L"%s 安装step=%d", kAfterInstall, percent);
     PostProgress({percent, 0, L"安装完成初始化"});
     const std::wstring version = ReadInstallVersion();
     const std::wstring channel = ReadInstallChannel();
@@ -317,7 +324,7 @@ bool CInstallMgr::AfterInstall(int percent)
     // was copied stays removable by its own manifest and uninstaller.
     if (!WriteRegistryValues(version, channel, appName))
     {
-        LOG_ERROR(L"CInstallMgr::AfterInstall", L"the registry values were not written");
+        LOG_ERROR(kAfterInstall, L"the registry values were not written");
         PostProgress({percent, -1, L"写入注册表失败"});
         return false;
     }
@@ -326,7 +333,7 @@ bool CInstallMgr::AfterInstall(int percent)
     CFirewallSettings firewall;
     firewall.RemoveRule(appName.c_str());
     const bool added = firewall.AddRule(target.c_str(), appName.c_str(), target.c_str());
-    LOG_INFO(L"CInstallMgr::AfterInstall", L"%s add firewall ret=%d", appName.c_str(), added ? 1 : 0);
+    LOG_INFO(kAfterInstall, L"%s add firewall ret=%d", appName.c_str(), added ? 1 : 0);
     if (!added)
     {
         PostProgress({percent, -1, L"添加防火墙规则失败"});
@@ -350,7 +357,7 @@ bool CInstallMgr::WriteRegistryValues(const std::wstring& version, const std::ws
                                     {kCreatedFolderValue, createdInstallDir ? L"1" : L"0"}});
     if (!RecordCreatedFolders(m_createdFolders))
     {
-        LOG_ERROR(L"CInstallMgr::AfterInstall", L"the created folders were not recorded");
+        LOG_ERROR(kAfterInstall, L"the created folders were not recorded");
         written = false;
     }
     CRegSettings uninstall(HKEY_LOCAL_MACHINE, kUninstallRegKey, false, true);
@@ -381,12 +388,12 @@ void CInstallMgr::CreateShortcuts(const std::wstring& appName)
     fill(info.workingFolder, m_installDir);
     fill(info.iconPath, icon);
     if (m_desktop)
-        LOG_INFO(L"CInstallMgr::AfterInstall", L"%s 创建桌面快捷方式 bRet=[%d]", L"CInstallMgr::AfterInstall",
+        LOG_INFO(kAfterInstall, L"%s 创建桌面快捷方式 bRet=[%d]", kAfterInstall,
                  CreateShortcut(info, CSIDL_DESKTOP) ? 1 : 0);
     if (m_quickLaunch)
-        LOG_INFO(L"CInstallMgr::AfterInstall", L"%s 创建快速启动栏 bRet=[%d]", L"CInstallMgr::AfterInstall",
+        LOG_INFO(kAfterInstall, L"%s 创建快速启动栏 bRet=[%d]", kAfterInstall,
                  CreateShortcut(info, CSIDL_APPDATA) ? 1 : 0);
-    LOG_INFO(L"CInstallMgr::AfterInstall", L"%s 创建开始菜单 bRet=[%d]", L"CInstallMgr::AfterInstall",
+    LOG_INFO(kAfterInstall, L"%s 创建开始菜单 bRet=[%d]", kAfterInstall,
              CreateShortcut(info, CSIDL_COMMON_STARTMENU) ? 1 : 0);
 }
 

@@ -28,6 +28,15 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace
+{
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kReadInstallRecord = L"CUninstMgr::ReadInstallRecord";
+constexpr const wchar_t* kUnIntallSoftware = L"CUninstMgr::UnIntallSoftware";
+constexpr const wchar_t* kDeleleOtherFile = L"CUninstMgr::DeleleOtherFile";
+} // namespace
+
 HWND g_hUninstWnd = nullptr;
 
 namespace
@@ -205,7 +214,7 @@ void CUninstMgr::UnIntallSoftware()
     CApplyLock applying(m_strInstallDir);
     // An update waited for ends with a whole version, which is then removed; one that does not
     // end in time is left alone and nothing is removed.
-    if (OwnsInstallDir() && !applying.WaitAndRecover(m_applyWaitMs, L"CUninstMgr::UnIntallSoftware"))
+    if (OwnsInstallDir() && !applying.WaitAndRecover(m_applyWaitMs, kUnIntallSoftware))
     {
         m_remaining.push_back(m_strInstallDir);
         PostProgress({100, -1, L"卸载未完成，正在升级，请稍后再卸载"});
@@ -216,7 +225,7 @@ void CUninstMgr::UnIntallSoftware()
         UseReleaseLayout();
     StopPrograms();
     PostProgress({5, 0, L"开始卸载"});
-    LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"%s 卸载step=5", L"CUninstMgr::UnIntallSoftware");
+    LOG_INFO(kUnIntallSoftware, L"%s 卸载step=5", kUnIntallSoftware);
     UnInstallDriver();
     DeleteLink();
     RemoveFirewall();
@@ -224,7 +233,7 @@ void CUninstMgr::UnIntallSoftware()
     DeleleOtherFile();
     CollectRemaining();
     PostProgress({100, m_remaining.empty() ? 0 : -1, LastRecordText()});
-    LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"%s 卸载step=100", L"CUninstMgr::UnIntallSoftware");
+    LOG_INFO(kUnIntallSoftware, L"%s 卸载step=100", kUnIntallSoftware);
 }
 
 // Read before the keys go: whether this folder is an install of its own, whether it is the
@@ -244,8 +253,7 @@ void CUninstMgr::ReadInstallRecord()
         // The install folder is a link: what lies behind it may be anyone's folder (a home).
         owns = false;
         m_linkedInstallDir = isRegisteredInstall && IsLink(registered) ? registered : m_strInstallDir;
-        LOG_INFO(L"CUninstMgr::ReadInstallRecord", L"[%s] is a link, no file removed",
-                 m_linkedInstallDir.c_str());
+        LOG_INFO(kReadInstallRecord, L"[%s] is a link, no file removed", m_linkedInstallDir.c_str());
     }
     if (owns)
     {
@@ -260,9 +268,8 @@ void CUninstMgr::ReadInstallRecord()
         }
     }
     m_ownsInstallDir.store(owns);
-    LOG_INFO(L"CUninstMgr::ReadInstallRecord",
-             L"installDir=[%s] registered=[%s] owns=%d record=%d created=[%s]", m_strInstallDir.c_str(),
-             registered.c_str(), owns ? 1 : 0, m_registered ? 1 : 0,
+    LOG_INFO(kReadInstallRecord, L"installDir=[%s] registered=[%s] owns=%d record=%d created=[%s]",
+             m_strInstallDir.c_str(), registered.c_str(), owns ? 1 : 0, m_registered ? 1 : 0,
              ReadProductRegValue(kCreatedFolderValue, 16).c_str());
 }
 
@@ -278,7 +285,7 @@ bool CUninstMgr::IsOwnInstall(const std::wstring& folder)
 void CUninstMgr::UseReleaseLayout()
 {
     m_manifestDamaged = Exists(CInstallManifest::PathIn(m_strInstallDir));
-    LOG_INFO(L"CUninstMgr::ReadInstallRecord", L"install.manifest %s; removing the product's files by name",
+    LOG_INFO(kReadInstallRecord, L"install.manifest %s; removing the product's files by name",
              m_manifestDamaged ? L"cannot be read" : L"is missing");
     for (const wchar_t* folder : ProductFiles::kReleaseFolders)
         m_manifest.AddFolder(folder);
@@ -303,7 +310,7 @@ void CUninstMgr::StopPrograms()
     {
         const StopProgramsResult result = StopProgramsIn(program, folders, kStopWaitMs);
         if (!result.allEnded)
-            LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"%s did not end in time", program);
+            LOG_INFO(kUnIntallSoftware, L"%s did not end in time", program);
         m_stoppedIds.insert(m_stoppedIds.end(), result.ids.begin(), result.ids.end());
     }
 }
@@ -372,13 +379,12 @@ bool CUninstMgr::DeleteRegedit()
 
 bool CUninstMgr::DeleleOtherFile()
 {
-    LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"%s 删除文件step=%d", L"CUninstMgr::DeleleOtherFile", 90);
+    LOG_INFO(kDeleleOtherFile, L"%s 删除文件step=%d", kDeleleOtherFile, 90);
     PostProgress({90, 0, L"删除文件"});
     if (!OwnsInstallDir())
     {
         // A copy of the uninstaller alone: the files around it may be anyone's.
-        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] holds no install, no file removed",
-                 m_strInstallDir.c_str());
+        LOG_INFO(kDeleleOtherFile, L"[%s] holds no install, no file removed", m_strInstallDir.c_str());
         return true;
     }
     for (const std::wstring& file : m_manifest.Files())
@@ -403,7 +409,7 @@ void CUninstMgr::RemoveInMadeFolder(const wchar_t* folder)
     const std::wstring path = Join(m_strInstallDir, folder);
     if (IsLink(path))
     {
-        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] is a link, kept", path.c_str());
+        LOG_INFO(kDeleleOtherFile, L"[%s] is a link, kept", path.c_str());
         return;
     }
     if (!IsRealFolder(path))
@@ -452,11 +458,11 @@ void CUninstMgr::RemoveOwnedFile(const std::wstring& relative)
         return;
     if (!NoLinkedFolderOn(m_strInstallDir, relative))
     {
-        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] lies behind a link, kept", path.c_str());
+        LOG_INFO(kDeleleOtherFile, L"[%s] lies behind a link, kept", path.c_str());
         return;
     }
     if (RemoveFile(path) != 0 && IsDirectory(path))
-        LOG_INFO(L"CUninstMgr::DeleleOtherFile", L"[%s] is a folder now, kept", path.c_str());
+        LOG_INFO(kDeleleOtherFile, L"[%s] is a folder now, kept", path.c_str());
 }
 
 std::vector<std::wstring> CUninstMgr::EntryPaths() const
@@ -495,7 +501,7 @@ void CUninstMgr::CollectRemaining()
     if (OwnsInstallDir())
         CollectRemainingFiles();
     for (const std::wstring& item : m_remaining)
-        LOG_INFO(L"CUninstMgr::UnIntallSoftware", L"not removed: [%s]", item.c_str());
+        LOG_INFO(kUnIntallSoftware, L"not removed: [%s]", item.c_str());
 }
 
 // The manifest stays as long as a file it names does, so that a later run can finish.

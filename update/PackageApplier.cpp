@@ -13,6 +13,13 @@
 #include <optional>
 #include <sys/stat.h>
 
+namespace
+{
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kStageConfig = L"CPackageApplier::StageConfig";
+} // namespace
+
 namespace fs = std::filesystem;
 
 namespace
@@ -246,8 +253,8 @@ bool CPackageApplier::LeaveConfigAlone(const std::string& staged,
                  files->end());
     std::error_code ec;
     fs::remove(staged, ec);
-    LOG_WARN(L"CPackageApplier::StageConfig", L"[%s/%s] is no regular file (a link?); it is left alone",
-             m_installDir.c_str(), ProductFiles::kConfigFile);
+    LOG_WARN(kStageConfig, L"[%s/%s] is no regular file (a link?); it is left alone", m_installDir.c_str(),
+             ProductFiles::kConfigFile);
     return true;
 }
 

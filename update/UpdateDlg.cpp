@@ -8,6 +8,13 @@
 
 #include "platform/Win32.h"
 
+namespace
+{
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kStartUpdateThread = L"CUpdateMgr::StartUpdateThread";
+} // namespace
+
 using namespace DuiLib;
 
 namespace
@@ -45,10 +52,10 @@ void CUpdateDlg::InitWindow()
     g_hUpdateWnd = m_hWnd;
     m_pTxtStatus = m_PaintManager.FindControl(L"txtStatus");
     m_strMainExePath = m_strMainExeDir;
-    LOG_INFO(L"CUpdateMgr::StartUpdateThread", L"%s 启动线程下载升级包", L"CUpdateMgr::StartUpdateThread");
+    LOG_INFO(kStartUpdateThread, L"%s 启动线程下载升级包", kStartUpdateThread);
     CUpdateMgr* const manager = m_pUpdateMgr;
     if (!m_worker.Start([manager](const std::stop_token&) { CUpdateMgr::DownFileThreadProc(manager); }))
-        LOG_ERROR(L"CUpdateMgr::StartUpdateThread", L"%s 创建线程失败", L"CUpdateMgr::StartUpdateThread");
+        LOG_ERROR(kStartUpdateThread, L"%s 创建线程失败", kStartUpdateThread);
 }
 
 LRESULT CUpdateDlg::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)

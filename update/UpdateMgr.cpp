@@ -12,6 +12,13 @@
 #include <cstdlib>
 #include <thread>
 
+namespace
+{
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kDownFileThreadProc = L"CUpdateMgr::DownFileThreadProc";
+} // namespace
+
 std::wstring m_strMainExePath;
 std::atomic<HWND> g_hUpdateWnd{nullptr};
 std::atomic<bool> g_bUpdateStop{false};
@@ -42,7 +49,7 @@ void StopProductPrograms(const std::wstring& installDir)
     for (const wchar_t* name : {ProductFiles::kMainProgram, ProductFiles::kUninstProgram})
     {
         if (!StopProgramsIn(name, {installDir}, kStopWaitMs).allEnded)
-            LOG_ERROR(L"CUpdateMgr::DownFileThreadProc", L"%s is still running", name);
+            LOG_ERROR(kDownFileThreadProc, L"%s is still running", name);
     }
 }
 
@@ -50,7 +57,7 @@ void StopProductPrograms(const std::wstring& installDir)
 // start of Pictavo, which hands it over again.
 unsigned KeepPackage(const wchar_t* why)
 {
-    LOG_INFO(L"CUpdateMgr::DownFileThreadProc", L"%s; the package stays for the next start", why);
+    LOG_INFO(kDownFileThreadProc, L"%s; the package stays for the next start", why);
     return 0;
 }
 
@@ -62,7 +69,7 @@ constexpr unsigned kOtherChangeWaitMs = 120000;
 // over files it is writing or removing.
 bool WaitForOtherChange(CApplyLock& applying)
 {
-    LOG_INFO(L"CUpdateMgr::DownFileThreadProc", L"a setup or an uninstall is changing the folder; waiting");
+    LOG_INFO(kDownFileThreadProc, L"a setup or an uninstall is changing the folder; waiting");
     return applying.WaitHeld(kOtherChangeWaitMs);
 }
 
@@ -126,10 +133,10 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
     StopProductPrograms(m_strMainExePath);
     if (param == nullptr)
     {
-        LOG_ERROR(L"CUpdateMgr::DownFileThreadProc", L"%s 线程参数错误", L"CUpdateMgr::DownFileThreadProc");
+        LOG_ERROR(kDownFileThreadProc, L"%s 线程参数错误", kDownFileThreadProc);
         return static_cast<unsigned>(-1);
     }
-    CUpdateJournal(m_strMainExePath).RecoverAndLog(L"CUpdateMgr::DownFileThreadProc");
+    CUpdateJournal(m_strMainExePath).RecoverAndLog(kDownFileThreadProc);
     const std::wstring packageDir = m_strMainExePath + L"/" + ProductFiles::kPackageFolder;
     Report(UPDATE_STATUS_STEP, 10, L"开始升级...", 3000);
 
@@ -139,13 +146,13 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
     const std::wstring versionStr = ReadIniValue(ini, L"version_str");
     CPackageApplier applier(m_strMainExePath, &g_bUpdateStop);
     const bool applied = applier.Apply(package, version, versionStr);
-    LOG_INFO(L"CUpdateMgr::DownFileThreadProc", L"%s 解压文件 strZipFile=[%s] m_strMainExePath=[%s] ret=[%d]",
-             L"CUpdateMgr::DownFileThreadProc", package.c_str(), m_strMainExePath.c_str(), applied ? 1 : 0);
+    LOG_INFO(kDownFileThreadProc, L"%s 解压文件 strZipFile=[%s] m_strMainExePath=[%s] ret=[%d]",
+             kDownFileThreadProc, package.c_str(), m_strMainExePath.c_str(), applied ? 1 : 0);
     if (!applied && applier.WasStopped())
         return KeepPackage(applier.FailureText().c_str());
     if (!applied)
     {
-        LOG_ERROR(L"CUpdateMgr::DownFileThreadProc", L"update failed: %s", applier.FailureText().c_str());
+        LOG_ERROR(kDownFileThreadProc, L"update failed: %s", applier.FailureText().c_str());
         // The package goes before the window restarts the old Pictavo, which would else hand
         // it over again; a journal left by an undo that did not finish stays for the next start.
         if (!CUpdateJournal(m_strMainExePath).Exists())
@@ -153,9 +160,9 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
         Report(UPDATE_STATUS_FAILED, 100, L"解压失败...", 1000);
         return 0;
     }
-    LOG_INFO(L"CUpdateMgr::DownFileThreadProc",
+    LOG_INFO(kDownFileThreadProc,
              L"%s ini文件读取版本号写入注册表 szUpgradeIniFile=[%s], version=[%s] versionStr=[%s]",
-             L"CUpdateMgr::DownFileThreadProc", ini.c_str(), version.c_str(), versionStr.c_str());
+             kDownFileThreadProc, ini.c_str(), version.c_str(), versionStr.c_str());
     Report(UPDATE_STATUS_STEP, 100, L"解压完成...", 1000);
     Pause(2000);
     DeleteDirectoryTree(packageDir);

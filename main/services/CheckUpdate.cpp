@@ -21,6 +21,10 @@
 
 namespace
 {
+// Log tags of steps whose work is spread over several functions: each of them logs under
+// the step's name, written here once.
+constexpr const wchar_t* kUpdateThreadProc = L"CCheckUpdate::UpdateThreadProc";
+
 constexpr std::uint64_t kReadyPackageBytes = 100;
 constexpr DWORD kStopWaitMs = 5000;
 constexpr DWORD kVersionChars = 128;
@@ -96,8 +100,8 @@ bool CCheckUpdate::StartUpdateThread()
     LOG_INFO(L"CCheckUpdate::StartUpdateThread", L"start update ...");
     const bool started = m_updateWorker.Start([this](const std::stop_token&) {
         m_bHandedOver = UpateFunc() && StartUpdateExe();
-        LOG_INFO(L"CCheckUpdate::UpdateThreadProc", L"%s 检测版本完成 线程threadid=[%d]退出",
-                 L"CCheckUpdate::UpdateThreadProc", static_cast<int>(GetCurrentThreadId()));
+        LOG_INFO(kUpdateThreadProc, L"%s 检测版本完成 线程threadid=[%d]退出", kUpdateThreadProc,
+                 static_cast<int>(GetCurrentThreadId()));
     });
     if (!started)
     {

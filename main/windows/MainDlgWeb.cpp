@@ -60,7 +60,7 @@ bool FromLoginSite(const std::wstring& page, const wchar_t* request)
     if (CMainDlg::IsLoginSitePage(page))
         return true;
     const std::wstring origin = OriginOf(page);
-    LOG_WARN(L"CMainDlg::FromLoginSite", L"%s refused: origin=%s is not the login site %s", request,
+    LOG_WARN(L"FromLoginSite", L"%s refused: origin=%s is not the login site %s", request,
              !origin.empty() ? origin.c_str()
              : !page.empty() ? page.c_str()
                              : L"(none)",
