@@ -12,6 +12,7 @@
 //       re-encoded at full size in the compression tab), and each tab's time alone: three at once
 //       can be no faster than the slowest of them ("best_possible" is the ratio that allows)
 
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "main/convert/MagickDriver.h"
 #include "main/convert/RuntimeStart.h"
@@ -130,7 +131,7 @@ PipelineHost* PipelineHost::s_host = nullptr;
 
 std::string OutputName(const std::string& outDir, const std::string& input, const char* ext)
 {
-    return outDir + "/" + std::filesystem::path(input).stem().string() + "." + ext;
+    return Join(outDir, std::filesystem::path(input).stem().string() + "." + ext);
 }
 
 // Files go round-robin to the tabs; the runs are started as given: {{0, 1, 2}} all at once,
@@ -197,7 +198,7 @@ double TimeCli(const std::vector<std::string>& files, const std::string& outDir)
 
 std::string Fresh(const std::string& outDir, const char* name)
 {
-    const std::string folder = outDir + "/" + name;
+    const std::string folder = Join(outDir, name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

@@ -1,5 +1,6 @@
 #include "setup/InstallIni.h"
 
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "common/dialog/SingleInstance.h"
 #include "common/install/ProductFiles.h"
@@ -28,7 +29,7 @@ std::wstring BesideSetup(const std::wstring& name)
 {
     wchar_t folder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, folder);
-    return std::wstring(folder) + L"/" + name;
+    return Join(folder, name);
 }
 
 std::wstring InstallIniPath()
@@ -76,7 +77,5 @@ std::wstring GetPublisherUrl()
 
 std::wstring ParentNameOf(const std::wstring& imagePath)
 {
-    const std::size_t slash = imagePath.rfind(L'/');
-    return ProductFiles::WithoutProgramSuffix(slash == std::wstring::npos ? imagePath
-                                                                          : imagePath.substr(slash + 1));
+    return ProductFiles::WithoutProgramSuffix(BaseName(imagePath));
 }

@@ -145,7 +145,7 @@ std::wstring CSetupDlg::GetInstallPath()
         // they are known as the setup's own (and a setup closed before leaves none).
         const int csidl = IsWow64() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
         if (SHGetSpecialFolderPathW(nullptr, folder, csidl, FALSE))
-            m_strInstallPath = std::wstring(folder) + L"/" + kDefaultAppName;
+            m_strInstallPath = Join(folder, kDefaultAppName);
     }
     return m_strInstallPath;
 }
@@ -207,7 +207,7 @@ void CSetupDlg::OnClick(TNotifyUI& msg)
 bool CSetupDlg::ConfirmFolder(const std::wstring& folder, bool existed, std::vector<std::wstring>& created)
 {
     const std::wstring registered = ReadProductRegValue(L"installDir", kRegReadBytes);
-    const bool ours = registered == folder && PathExists(folder + L"/" + ProductFiles::kMainProgram, 0) == 0;
+    const bool ours = registered == folder && PathExists(Join(folder, ProductFiles::kMainProgram), 0) == 0;
     // Over an install of ours, the folders the first setup made stay on record.
     if (ours)
         created = ReadCreatedFolders(folder);
@@ -239,7 +239,7 @@ void CSetupDlg::OnInstall()
     m_strInstallPath = folder;
 
     const std::wstring registered = ReadProductRegValue(L"installDir", kRegReadBytes);
-    if (!registered.empty() && PathExists(registered + L"/" + ProductFiles::kMainProgram, 0) == 0)
+    if (!registered.empty() && PathExists(Join(registered, ProductFiles::kMainProgram), 0) == 0)
     {
         const wchar_t* question = registered == folder ? L"您计算机已经安装过\n确定要覆盖安装吗?"
                                                        : L"您计算机已经安装过，确定要继续安装吗?";
@@ -285,8 +285,7 @@ void CSetupDlg::OnSelectPath()
 void CSetupDlg::OnStartExe()
 {
     ::ShowWindow(m_hWnd, SW_HIDE);
-    std::wstring commandLine =
-        platform::QuoteProgramName(m_strInstallPath + L"/" + ProductFiles::kMainProgram);
+    std::wstring commandLine = platform::QuoteProgramName(Join(m_strInstallPath, ProductFiles::kMainProgram));
     StartProcess(nullptr, commandLine.data(), true);
     Close(1);
 }

@@ -1,6 +1,7 @@
 #include "uninst/UninstDlg.h"
 
 #include "common/base/Log.h"
+#include "common/base/PathHelper.h"
 #include "common/base/PostedRecord.h"
 #include "common/install/ProductFiles.h"
 #include "common/install/RegSettings.h"
@@ -41,7 +42,7 @@ std::wstring ReadRegMachineId(const std::wstring& installDir)
     if (!id.empty())
         return id;
     wchar_t buffer[kMachineIdChars] = {};
-    const std::wstring ini = installDir + L"/" + ProductFiles::kConfigFile;
+    const std::wstring ini = Join(installDir, ProductFiles::kConfigFile);
     GetPrivateProfileStringW(L"MACHINE", L"MachineId", L"", buffer, kMachineIdChars, ini.c_str());
     return buffer;
 }

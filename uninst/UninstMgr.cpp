@@ -323,7 +323,7 @@ bool CUninstMgr::UnInstallDriver()
     const bool older = code < 4;
     std::wstring folder = code >= 12 ? L"/driver/win10" : (older ? L"/driver/xp" : L"/driver/win7");
     folder += IsWow64() ? L"/x64" : L"/x86";
-    const std::wstring tool = m_strInstallDir + folder + L"/" + ProductFiles::DriverToolFileName(older);
+    const std::wstring tool = Join(m_strInstallDir + folder, ProductFiles::DriverToolFileName(older));
     const std::wstring command = L"\"" + tool + L"\" remove " + kDriverHardwareId;
     // The driver tools exist only for Windows: nothing is started, as when a tool is missing.
     const int exitCode = -1;

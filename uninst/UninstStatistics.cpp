@@ -1,5 +1,6 @@
 #include "uninst/UninstStatistics.h"
 
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "common/http/HttpMgr.h"
 #include "common/http/StatisticsRequest.h"
@@ -19,7 +20,7 @@ constexpr int kUninstallType = 2;
 std::wstring UninstallStatisticsBaseUrl(const std::wstring& installDir)
 {
     wchar_t buffer[kUrlChars] = {};
-    const std::wstring ini = installDir + L"/" + ProductFiles::kConfigFile;
+    const std::wstring ini = Join(installDir, ProductFiles::kConfigFile);
     GetPrivateProfileStringW(L"Config", L"uninstall_statistics_url", kDefaultStatisticsUrl, buffer, kUrlChars,
                              ini.c_str());
     return buffer;

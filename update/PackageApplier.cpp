@@ -1,6 +1,7 @@
 #include "update/PackageApplier.h"
 
 #include "common/base/Log.h"
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "common/install/InstallManifest.h"
 #include "common/install/ProductFiles.h"
@@ -183,7 +184,7 @@ bool CPackageApplier::PlanSteps(std::vector<CUpdateJournal::FileStep>* files,
         const fs::path relative = it->path().lexically_relative(staging);
         if (IsPackageFolderEntry(relative))
             return Fail(L"the package writes into its own folder: " + AnsiToWide(relative.string()));
-        const std::string target = m_installUtf8 + "/" + relative.string();
+        const std::string target = Join(m_installUtf8, relative.string());
         struct stat info = {};
         const bool exists = Present(target, &info);
         if (it->is_directory(ec) && !it->is_symlink(ec))
@@ -215,8 +216,8 @@ bool CPackageApplier::PlanSteps(std::vector<CUpdateJournal::FileStep>* files,
 bool CPackageApplier::StageConfig(const std::wstring& version, std::vector<CUpdateJournal::FileStep>* files)
 {
     const std::string name = WideToAnsi(ProductFiles::kConfigFile);
-    const std::string staged = m_journal.StagingDir() + "/" + name;
-    const std::string installed = m_installUtf8 + "/" + name;
+    const std::string staged = Join(m_journal.StagingDir(), name);
+    const std::string installed = Join(m_installUtf8, name);
     struct stat info = {};
     const bool carried = Present(staged, &info);
     const bool installedExists = Present(installed, &info);
@@ -274,7 +275,7 @@ bool CPackageApplier::StageManifest(const std::vector<std::string>& newFolders,
             manifest.AddFile(AnsiToWide(step.path));
     }
     struct stat info = {};
-    const bool carried = Present(m_journal.StagingDir() + "/" + name, &info);
+    const bool carried = Present(Join(m_journal.StagingDir(), name), &info);
     if (!manifest.Save(AnsiToWide(m_journal.StagingDir())))
         return Fail(L"install.manifest cannot be staged");
     AddStagedStep(name, carried, files);
@@ -285,8 +286,8 @@ void CPackageApplier::AddStagedStep(const std::string& name, bool carried,
                                     std::vector<CUpdateJournal::FileStep>* files) const
 {
     struct stat info = {};
-    if (!carried && Present(m_journal.StagingDir() + "/" + name, &info))
-        files->push_back({name, Present(m_installUtf8 + "/" + name, &info)});
+    if (!carried && Present(Join(m_journal.StagingDir(), name), &info))
+        files->push_back({name, Present(Join(m_installUtf8, name), &info)});
 }
 
 bool CPackageApplier::MoveFilesIn(const std::vector<CUpdateJournal::FileStep>& files)

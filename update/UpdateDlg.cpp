@@ -104,7 +104,7 @@ void CUpdateDlg::OnFailed(const std::wstring& text)
 
 void CUpdateDlg::StartMainExe(bool updated)
 {
-    const std::wstring program = m_strMainExeDir + L"/" + ProductFiles::kMainProgram;
+    const std::wstring program = Join(m_strMainExeDir, ProductFiles::kMainProgram);
     std::wstring command = platform::BuildCommandLine({program, L"-run", L"update"});
     if (updated)
         LOG_INFO(L"CUpdateDlg::StartMainExe", L"%s 解压升级包成功启动主进程 reason=[%s]",

@@ -137,11 +137,11 @@ unsigned CUpdateMgr::DownFileThreadProc(void* param)
         return static_cast<unsigned>(-1);
     }
     CUpdateJournal(m_strMainExePath).RecoverAndLog(kDownFileThreadProc);
-    const std::wstring packageDir = m_strMainExePath + L"/" + ProductFiles::kPackageFolder;
+    const std::wstring packageDir = Join(m_strMainExePath, ProductFiles::kPackageFolder);
     Report(UPDATE_STATUS_STEP, 10, L"开始升级...", 3000);
 
-    const std::wstring package = packageDir + L"/" + ProductFiles::kPackageFile;
-    const std::wstring ini = packageDir + L"/" + ProductFiles::kPackageIniFile;
+    const std::wstring package = Join(packageDir, ProductFiles::kPackageFile);
+    const std::wstring ini = Join(packageDir, ProductFiles::kPackageIniFile);
     const std::wstring version = ReadIniValue(ini, L"version");
     const std::wstring versionStr = ReadIniValue(ini, L"version_str");
     CPackageApplier applier(m_strMainExePath, &g_bUpdateStop);

@@ -97,7 +97,7 @@ void CLog::Init(const char* logDir, const char* fileName)
         name = GetLogFileName();
         DeleteOldLogs(7);
     }
-    m_strLogPath = m_strLogDir + "/" + name;
+    m_strLogPath = Join(m_strLogDir, name);
     m_spFile = std::make_shared<LocalFileHandler>();
     if (!m_spFile->Open(m_strLogPath.c_str(), "a+"))
         std::printf("open file=%s error=%d", m_strLogPath.c_str(), static_cast<int>(GetLastError()));
@@ -205,7 +205,7 @@ void CLog::DeleteOldLogs(int keep)
     names.erase(names.begin(), names.begin() + keep);
     for (const std::string& name : names)
     {
-        const std::wstring path = dir + L"/" + AnsiToWide(name);
+        const std::wstring path = Join(dir, AnsiToWide(name));
         if (PathExists(path, 0) != -1)
             RemoveFile(path);
     }
@@ -219,7 +219,7 @@ void FindFilesRecursive(const std::string& folder, std::vector<std::string>* nam
             return;
         // A symbolic link never carries _A_SUBDIR, so the walk stays inside the folder.
         if (entry.attrib & _A_SUBDIR)
-            FindFilesRecursive(folder + "/" + WideToAnsi(name), names);
+            FindFilesRecursive(Join(folder, WideToAnsi(name)), names);
         else if (name.find(L".log") != std::wstring::npos)
             names->push_back(WideToAnsi(name));
     });

@@ -38,6 +38,12 @@ bool IsSymbolicLink(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+template <typename Text> Text BaseNameOf(const Text& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == Text::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 bool ForEachDirectoryEntry(const std::wstring& pattern, const std::function<void(const _wfinddata_t&)>& visit)
@@ -65,6 +71,28 @@ std::wstring GetModuleDir()
 std::wstring Join(const std::wstring& folder, const std::wstring& name)
 {
     return folder + L"/" + name;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
+std::string BaseName(const std::string& path)
+{
+    return BaseNameOf(path);
+}
+
+std::wstring BaseName(const std::wstring& path)
+{
+    return BaseNameOf(path);
+}
+
+std::string Stem(const std::string& path)
+{
+    const std::string name = BaseName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 std::uint64_t GetFileSize64(const std::wstring& path)
@@ -147,9 +175,9 @@ bool DeleteDirectoryTree(const std::wstring& dir)
             if (IsDotName(name))
                 return;
             if (entry.attrib & _A_SUBDIR) // never set for a link
-                DeleteDirectoryTree(dir + L"/" + name);
+                DeleteDirectoryTree(Join(dir, name));
             else
-                RemoveFile(dir + L"/" + name);
+                RemoveFile(Join(dir, name));
         });
     if (!searched)
     {

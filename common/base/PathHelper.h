@@ -14,8 +14,16 @@
 
 // The running program's folder without a trailing "/".
 std::wstring GetModuleDir();
-// folder + "/" + name, as the programs build their paths (nothing is normalised).
+// folder + "/" + name, as the programs build their paths (nothing is normalised: an empty
+// folder gives "/name", a folder ending in "/" gives "folder//name").
 std::wstring Join(const std::wstring& folder, const std::wstring& name);
+std::string Join(const std::string& folder, const std::string& name);
+// What follows the last "/" of path; the whole path when it has none, "" when it ends in "/".
+std::string BaseName(const std::string& path);
+std::wstring BaseName(const std::wstring& path);
+// The base name without its last extension. A dot that begins the name starts no extension
+// (".png" stays ".png"); "a.b.png" -> "a.b", "a." -> "a", "a" -> "a".
+std::string Stem(const std::string& path);
 // The path with every link resolved; empty when it does not exist.
 std::wstring RealPath(const std::wstring& path);
 

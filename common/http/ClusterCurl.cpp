@@ -1,5 +1,7 @@
 #include "common/http/ClusterCurl.h"
 
+#include "common/base/PathHelper.h"
+
 #include "platform/DebugOutput.h"
 #include "platform/Kernel.h"
 #include "platform/UniqueFd.h"
@@ -358,7 +360,7 @@ CurlResult ClusterCurl::downloadFile(const std::string& url, const std::string& 
     {
         if (::access(folder.c_str(), F_OK) != 0)
             return LocalFailure(-1, FormatText("save dir=%s is not exsit！", folder.c_str()));
-        const std::string finalPath = folder + "/" + fileName;
+        const std::string finalPath = Join(folder, fileName);
         const std::string tempPath = finalPath + ".temp";
         // Only a leftover of an earlier attempt goes; the older complete file stays until the
         // new one replaces it in one rename.

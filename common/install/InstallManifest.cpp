@@ -1,5 +1,6 @@
 #include "common/install/InstallManifest.h"
 
+#include "common/base/PathHelper.h"
 #include "common/install/OwnFile.h"
 #include "common/install/ProductFiles.h"
 
@@ -40,7 +41,7 @@ bool IsDotPart(const std::wstring& path, std::size_t start, std::size_t end)
 
 std::wstring CInstallManifest::PathIn(const std::wstring& installDir)
 {
-    return installDir + L"/" + ProductFiles::kManifestFile;
+    return Join(installDir, ProductFiles::kManifestFile);
 }
 
 bool CInstallManifest::IsSafeRelativePath(const std::wstring& path)

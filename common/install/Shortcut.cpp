@@ -43,7 +43,7 @@ platform::DesktopEntry EntryOf(const ShortcutInfo& info, const wchar_t* name, co
 std::wstring MenuFolder(const std::wstring& name)
 {
     const std::wstring applications = SpecialFolder(CSIDL_COMMON_STARTMENU, false);
-    return applications.empty() ? std::wstring() : applications + L"/" + name;
+    return applications.empty() ? std::wstring() : Join(applications, name);
 }
 
 std::wstring ShortcutPath(const std::wstring& name, int csidl)
@@ -51,12 +51,12 @@ std::wstring ShortcutPath(const std::wstring& name, int csidl)
     if (csidl == CSIDL_DESKTOP)
     {
         const std::wstring desktop = SpecialFolder(CSIDL_DESKTOP, false);
-        return desktop.empty() ? std::wstring() : desktop + L"/" + ProductFiles::ShortcutFileName(name);
+        return desktop.empty() ? std::wstring() : Join(desktop, ProductFiles::ShortcutFileName(name));
     }
     if (IsMenu(csidl))
     {
         const std::wstring folder = MenuFolder(name);
-        return folder.empty() ? std::wstring() : folder + L"/" + ProductFiles::ShortcutFileName(name);
+        return folder.empty() ? std::wstring() : Join(folder, ProductFiles::ShortcutFileName(name));
     }
     return {};
 }
@@ -65,7 +65,7 @@ std::wstring UninstallShortcutPath(const std::wstring& name)
 {
     const std::wstring folder = MenuFolder(name);
     return folder.empty() ? std::wstring()
-                          : folder + L"/" + ProductFiles::ShortcutFileName(kUninstallPrefix + name);
+                          : Join(folder, ProductFiles::ShortcutFileName(kUninstallPrefix + name));
 }
 
 bool CreateShortcut(const ShortcutInfo& info, int csidl)

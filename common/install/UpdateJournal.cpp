@@ -106,7 +106,7 @@ void RemoveTree(const std::string& path)
 
 CUpdateJournal::CUpdateJournal(const std::wstring& installDir)
     : m_installDir(WideToAnsi(installDir)),
-      m_packageDir(m_installDir + "/" + WideToAnsi(ProductFiles::kPackageFolder))
+      m_packageDir(Join(m_installDir, WideToAnsi(ProductFiles::kPackageFolder)))
 {
 }
 
@@ -127,12 +127,12 @@ bool CUpdateJournal::Begin(const std::vector<FileStep>& files, const std::vector
 
 bool CUpdateJournal::ApplyFile(const FileStep& step)
 {
-    const std::string target = m_installDir + "/" + step.path;
+    const std::string target = Join(m_installDir, step.path);
     // The backup is a second name of the installed file, and the new file replaces it in one
     // rename: at no point is the file missing, so Pictavo can always start to recover.
     if (step.existed)
     {
-        const std::string backup = BackupDir() + "/" + step.path;
+        const std::string backup = Join(BackupDir(), step.path);
         MakeParents(backup);
         ::unlink(backup.c_str());
         if (::link(target.c_str(), backup.c_str()) != 0)
@@ -140,7 +140,7 @@ bool CUpdateJournal::ApplyFile(const FileStep& step)
         Checkpoint();
     }
     MakeParents(target);
-    const std::string staged = StagingDir() + "/" + step.path;
+    const std::string staged = Join(StagingDir(), step.path);
     if (::rename(staged.c_str(), target.c_str()) != 0)
         return false;
     Checkpoint();
@@ -188,19 +188,19 @@ bool CUpdateJournal::RollBack()
     bool whole = true;
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
     {
-        const std::string target = m_installDir + "/" + it->path;
+        const std::string target = Join(m_installDir, it->path);
         if (it->existed)
         {
-            const std::string backup = BackupDir() + "/" + it->path;
+            const std::string backup = Join(BackupDir(), it->path);
             if (PathPresent(backup) && ::rename(backup.c_str(), target.c_str()) != 0)
                 whole = false;
         }
-        else if (!PathPresent(StagingDir() + "/" + it->path) && PathPresent(target) &&
+        else if (!PathPresent(Join(StagingDir(), it->path)) && PathPresent(target) &&
                  ::unlink(target.c_str()) != 0)
             whole = false;
     }
     for (auto it = m_newFolders.rbegin(); it != m_newFolders.rend(); ++it)
-        ::rmdir((m_installDir + "/" + *it).c_str());
+        ::rmdir(Join(m_installDir, *it).c_str());
     if (whole)
         Finish();
     return whole;

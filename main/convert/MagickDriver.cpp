@@ -1,5 +1,6 @@
 #include "main/convert/MagickDriver.h"
 
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "main/convert/CmykRendering.h"
 #include "main/convert/HeifPicture.h"
@@ -61,20 +62,14 @@ void StartOnce(const std::string& configDir)
     });
 }
 
-std::string Basename(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // "png", "jpg", ... of a path, lower case; empty when there is none.
 std::string LowerExtension(const std::string& path)
 {
-    const std::string name = Basename(path);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    const std::string name = BaseName(path);
+    const size_t stemLength = Stem(name).size();
+    if (stemLength == name.size())
         return std::string();
-    std::string ext = name.substr(dot + 1);
+    std::string ext = name.substr(stemLength + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
@@ -240,11 +235,11 @@ public:
             error = "unable to write image `" + finalPath + "': its name gives no output format";
             return false;
         }
-        std::string stem = Basename(finalPath).substr(0, 64);
+        std::string stem = BaseName(finalPath).substr(0, 64);
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             m_temp =
-                platform::ParentFolder(finalPath) + "/" + HiddenOutputName(stem, counter.fetch_add(1), ext);
+                Join(platform::ParentFolder(finalPath), HiddenOutputName(stem, counter.fetch_add(1), ext));
             m_fd.reset(::open(m_temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
             if (m_fd || errno != EEXIST)
                 break;

@@ -1,5 +1,6 @@
 #include "main/convert/MagickLeftovers.h"
 
+#include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "common/install/ProductFiles.h"
 
@@ -79,7 +80,7 @@ void RemoveDeadHiddenOutputs(const std::string& folder)
         std::smatch match;
         if (!std::regex_match(name, match, hidden) || !IsDeadProcess(ParsePid(match[1].str())))
             continue;
-        const std::string path = folder + "/" + name;
+        const std::string path = Join(folder, name);
         if (IsOwn(path, false))
             ::unlink(path.c_str());
     }

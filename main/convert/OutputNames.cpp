@@ -1,5 +1,6 @@
 #include "main/convert/OutputNames.h"
 
+#include "common/base/PathHelper.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
@@ -119,9 +120,8 @@ template <typename Text> struct NameParts
 {
     explicit NameParts(const Text& path)
     {
-        const size_t slash = path.rfind('/');
-        folder = slash == Text::npos ? Text() : path.substr(0, slash + 1);
-        const Text name = path.substr(folder.size());
+        const Text name = BaseName(path);
+        folder = path.substr(0, path.size() - name.size());
         const size_t dot = name.rfind('.');
         stem = dot == Text::npos ? name : name.substr(0, dot);
         extension = dot == Text::npos ? Text() : name.substr(dot + 1);
@@ -164,12 +164,9 @@ std::string NumberedName(const std::string& path, int n)
 {
     if (n <= 1)
         return path;
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= nameStart)
-        dot = path.size();
-    return path.substr(0, dot) + " (" + std::to_string(n) + ")" + path.substr(dot);
+    // The number goes before the extension, after the whole name when it has none.
+    const size_t cut = path.size() - BaseName(path).size() + Stem(path).size();
+    return path.substr(0, cut) + " (" + std::to_string(n) + ")" + path.substr(cut);
 }
 
 bool MoveToFreeName(const std::string& tempPath, const std::string& finalPath, std::string& written,

@@ -1,5 +1,6 @@
 #include "main/convert/RuntimeStart.h"
 
+#include "common/base/PathHelper.h"
 #include "main/convert/UsableCores.h"
 
 #include <cstdlib>
@@ -150,8 +151,7 @@ void KeepProgramName()
     std::string name = ProgramPath();
     if (name.size() > std::char_traits<char>::length(kDeleted) && name.ends_with(kDeleted))
         name.resize(name.size() - std::char_traits<char>::length(kDeleted));
-    const size_t slash = name.rfind('/');
-    name = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    name = BaseName(name);
     if (!name.empty())
         (void)::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
 }

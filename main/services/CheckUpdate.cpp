@@ -33,8 +33,8 @@ constexpr DWORD kVersionChars = 128;
 
 bool IsUpdatePackReady(const std::wstring& exeDir)
 {
-    const std::wstring folder = exeDir + L"/" + ProductFiles::kPackageFolder;
-    const std::wstring package = folder + L"/" + ProductFiles::kPackageFile;
+    const std::wstring folder = Join(exeDir, ProductFiles::kPackageFolder);
+    const std::wstring package = Join(folder, ProductFiles::kPackageFile);
     if (PathExists(folder, 0) != 0 || PathExists(package, 0) != 0)
         return false;
     if (GetFileSize64(package) >= kReadyPackageBytes)
@@ -47,7 +47,7 @@ CCheckUpdate::CCheckUpdate() : m_strExeDir(GetModuleDir()) {}
 
 std::wstring CCheckUpdate::PackageDir() const
 {
-    return m_strExeDir + L"/" + ProductFiles::kPackageFolder;
+    return Join(m_strExeDir, ProductFiles::kPackageFolder);
 }
 
 std::wstring CCheckUpdate::UpdaterTempFolder()
@@ -78,7 +78,7 @@ std::wstring CCheckUpdate::InstalledVersion() const
     if (!IsRegisteredInstall(m_strExeDir))
     {
         wchar_t version[kVersionChars] = {};
-        const std::wstring config = m_strExeDir + L"/" + ProductFiles::kConfigFile;
+        const std::wstring config = Join(m_strExeDir, ProductFiles::kConfigFile);
         GetPrivateProfileStringW(L"CONFIG", L"version", L"", version, kVersionChars, config.c_str());
         if (version[0] != L'\0')
             return version;
@@ -131,8 +131,8 @@ bool CCheckUpdate::UpateFunc()
     }
     for (const wchar_t* name : ProductFiles::kUpdaterCopyFiles)
     {
-        const std::wstring source = m_strExeDir + L"/" + name;
-        const std::wstring target = folder + L"/" + name;
+        const std::wstring source = Join(m_strExeDir, name);
+        const std::wstring target = Join(folder, name);
         const BOOL copied = CopyFileW(source.c_str(), target.c_str(), FALSE);
         LOG_INFO(L"CCheckUpdate::UpateFunc", L"%s 拷贝依赖szSourceFile=[%s], szDestFile=[%s] bRet=%d",
                  L"CCheckUpdate::UpateFunc", source.c_str(), target.c_str(), copied);
@@ -147,7 +147,7 @@ bool CCheckUpdate::UpateFunc()
 
 bool CCheckUpdate::StartUpdateExe()
 {
-    const std::wstring updater = UpdaterTempFolder() + L"/" + ProductFiles::kUpdateProgram;
+    const std::wstring updater = Join(UpdaterTempFolder(), ProductFiles::kUpdateProgram);
     std::wstring command = platform::BuildCommandLine({updater, m_strExeDir});
     LOG_INFO(L"CCheckUpdate::StartUpdateExe", L"%s 启动升级 szCmd=[%s]", L"CCheckUpdate::StartUpdateExe",
              command.c_str());
@@ -179,7 +179,7 @@ bool CCheckUpdate::CheckDownUpdatePack(const std::stop_token& stop)
 {
     std::wstring version;
     std::wstring packUrl;
-    CHttpMgr::GetMajor(WideToAnsi(CConfigIni(m_strExeDir + L"/" + ProductFiles::kConfigFile).GetVersionUrl()),
+    CHttpMgr::GetMajor(WideToAnsi(CConfigIni(Join(m_strExeDir, ProductFiles::kConfigFile)).GetVersionUrl()),
                        &version, &packUrl, stop);
     if (!CheckNeedUpdate(version))
         return false;
@@ -211,7 +211,7 @@ bool CCheckUpdate::CheckDownUpdatePack(const std::stop_token& stop)
                   packUrl.c_str(), result.code, AnsiToWide(result.message).c_str());
         return false;
     }
-    const std::wstring ini = folder + L"/" + ProductFiles::kPackageIniFile;
+    const std::wstring ini = Join(folder, ProductFiles::kPackageIniFile);
     WritePrivateProfileStringW(L"CONFIG", L"version_str", version.c_str(), ini.c_str());
     LOG_INFO(L"CCheckUpdate::CheckDownUpdatePack",
              L"%s 版本写入ini文件 szUpdateIniFile=[%s], versionStr=[%s]",
@@ -236,7 +236,7 @@ bool RunUpdateHandOver(CCheckUpdate* check, const std::wstring& exeDir, bool che
         return IsUpdatePackReady(exeDir);
     }
     const CUpdateJournal::Outcome outcome = CUpdateJournal(exeDir).RecoverAndLog(L"WinMain");
-    const std::wstring packageDir = exeDir + L"/" + ProductFiles::kPackageFolder;
+    const std::wstring packageDir = Join(exeDir, ProductFiles::kPackageFolder);
     // The start after an update never hands over again: a package left there would else loop.
     if (!checkUpdate || outcome == CUpdateJournal::Outcome::RolledForward)
     {

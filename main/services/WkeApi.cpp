@@ -58,7 +58,7 @@ int LoadWkeApi()
 {
     // By its full path: a bare name would be searched from the framework library, which has
     // no run path, and miss the program folder.
-    return LoadWkeApiFrom(GetModuleDir() + L"/" + kWkeLibraryName);
+    return LoadWkeApiFrom(Join(GetModuleDir(), kWkeLibraryName));
 }
 
 const WkeApi* GetWkeApi()

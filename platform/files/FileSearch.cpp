@@ -1,6 +1,8 @@
 #include "platform/files/FileSearch.h"
 
+#include "platform/PathParts.h"
 #include "platform/Utf.h"
+#include "platform/files/PathText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -78,10 +80,8 @@ bool FileSearch::MaskMatches(std::wstring_view mask, std::wstring_view name)
 
 FileSearch* FileSearch::Start(const std::string& pattern, int* err)
 {
-    const auto slash = pattern.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
-    const std::wstring mask = FromUtf8(slash == std::string::npos ? pattern : pattern.substr(slash + 1));
+    const std::string folder = ParentFolder(pattern);
+    const std::wstring mask = FromUtf8(NamePart(pattern));
     std::vector<std::string> names;
     if (!ListFolder(folder, &names))
     {
@@ -93,7 +93,7 @@ FileSearch* FileSearch::Start(const std::string& pattern, int* err)
     {
         Entry entry{FromUtf8(name), {}};
         // An entry removed since the listing is simply left out.
-        if (MaskMatches(mask, entry.name) && StatPath(folder + "/" + name, false, &entry.status) == 0)
+        if (MaskMatches(mask, entry.name) && StatPath(JoinPath(folder, name), false, &entry.status) == 0)
             entries.push_back(std::move(entry));
     }
     if (entries.empty())

@@ -210,7 +210,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
         std::string folder;
         if (!CurrentFolder(&folder))
             return 0;
-        path = folder + "/" + path;
+        path = platform::files::JoinPath(folder, path);
     }
     const std::wstring full = platform::FromUtf8(Normalise(path));
     const DWORD result = platform::files::CopyToBuffer(full, bufferLength, buffer);

@@ -1,5 +1,7 @@
 #include "platform/shell/ProgramSearch.h"
 
+#include "platform/files/PathText.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +31,8 @@ std::string ProgramSearch::Find(const std::string& name)
         const size_t colon = rest.find(':');
         std::string folder(rest.substr(0, colon));
         // An empty entry means the current folder, which is never searched for helpers of ours.
-        if (!folder.empty() && folder[0] == '/' && IsExecutableFile(folder + "/" + name))
-            return folder + "/" + name;
+        if (!folder.empty() && folder[0] == '/' && IsExecutableFile(files::JoinPath(folder, name)))
+            return files::JoinPath(folder, name);
         if (colon == std::string_view::npos)
             return {};
         rest.remove_prefix(colon + 1);

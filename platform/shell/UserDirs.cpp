@@ -1,5 +1,6 @@
 #include "platform/shell/UserDirs.h"
 
+#include "platform/files/PathText.h"
 #include "platform/shell/ProgramSearch.h"
 
 #include "platform/UniqueFd.h"
@@ -111,7 +112,7 @@ std::string UserDirs::Lookup(const std::string& name, const std::string& fallbac
     std::string folder = FromTool(name);
     if (folder.empty())
         folder = FromFile(name);
-    return folder.empty() ? Home() + "/" + fallback : folder;
+    return folder.empty() ? files::JoinPath(Home(), fallback) : folder;
 }
 
 std::string UserDirs::FromTool(const std::string& name)

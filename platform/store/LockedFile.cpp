@@ -3,6 +3,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/PathParts.h"
 #include "platform/WinError.h"
+#include "platform/files/PathText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -143,9 +144,7 @@ bool LockedFile::Read(std::string& bytes) const
 
 bool LockedFile::WriteTemporary(std::string_view bytes, std::string& tempPath) const
 {
-    const auto slash = m_path.rfind('/');
-    const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-    tempPath = ParentFolder(m_path) + "/." + name + ".tmp-XXXXXX";
+    tempPath = files::JoinPath(ParentFolder(m_path), "." + files::NamePart(m_path) + ".tmp-XXXXXX");
     UniqueFd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (!fd)
         return false;

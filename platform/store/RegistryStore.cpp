@@ -1,6 +1,7 @@
 #include "platform/store/RegistryStore.h"
 
 #include "platform/ProductName.h"
+#include "platform/files/PathText.h"
 #include "platform/store/LockedFile.h"
 
 #include <cerrno>
@@ -72,7 +73,7 @@ int RegistryStore::HiveOf(HKEY key)
 
 std::string RegistryStore::HivePath(int hive)
 {
-    return RegistryStoreFolder() + "/" + kHiveNames[hive] + ".reg";
+    return files::JoinPath(RegistryStoreFolder(), std::string(kHiveNames[hive]) + ".reg");
 }
 
 void RegistryStore::SetWarningSink(RegistryWarningSink sink)
@@ -166,7 +167,7 @@ std::string RegistryStoreFolder()
         return state + "/registry";
     const std::string xdg = store::EnvOrEmpty("XDG_STATE_HOME");
     if (!xdg.empty())
-        return xdg + "/" + ProductName() + "/registry";
+        return files::JoinPath(xdg, ProductName() + "/registry");
     return store::HomeFolder() + "/.local/state/" + ProductName() + "/registry";
 }
 

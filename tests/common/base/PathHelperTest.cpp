@@ -21,6 +21,54 @@ TEST(ModuleDir, IsTheFolderOfTheRunningProgram)
     EXPECT_EQ(dir, Wide(testsupport::ProgramDir()));
 }
 
+// Join writes the folder, "/" and the name as they are; BaseName is what follows the last "/";
+// Stem drops the last extension of the base name, and a dot that begins the name starts none.
+// The wide forms give the same texts.
+TEST(PathText, JoinsAndSplitsAsWritten)
+{
+    struct JoinCase
+    {
+        const char* folder;
+        const char* name;
+        const char* joined;
+    };
+    const JoinCase joins[] = {
+        {"/out", "a.png", "/out/a.png"}, {"", "a.png", "/a.png"},           {"/out/", "a.png", "/out//a.png"},
+        {"/out", "", "/out/"},           {"out", "sub/./a", "out/sub/./a"},
+    };
+    for (const JoinCase& c : joins)
+    {
+        EXPECT_EQ(Join(std::string(c.folder), std::string(c.name)), c.joined) << c.folder << " + " << c.name;
+        EXPECT_EQ(Join(Wide(c.folder), Wide(c.name)), Wide(c.joined)) << c.folder << " + " << c.name;
+    }
+
+    struct NameCase
+    {
+        const char* path;
+        const char* base;
+        const char* stem;
+    };
+    const NameCase names[] = {
+        {"/in/photo.png", "photo.png", "photo"},
+        {"/in/a.b.tar.png", "a.b.tar.png", "a.b.tar"},
+        {"/in/.png", ".png", ".png"},
+        {"/in/..png", "..png", "."},
+        {"/in/noext", "noext", "noext"},
+        {"/in.d/noext", "noext", "noext"},
+        {"/in/a.", "a.", "a"},
+        {"photo.png", "photo.png", "photo"},
+        {".png", ".png", ".png"},
+        {"/in/", "", ""},
+        {"", "", ""},
+    };
+    for (const NameCase& c : names)
+    {
+        EXPECT_EQ(BaseName(std::string(c.path)), c.base) << c.path;
+        EXPECT_EQ(BaseName(Wide(c.path)), Wide(c.base)) << c.path;
+        EXPECT_EQ(Stem(std::string(c.path)), c.stem) << c.path;
+    }
+}
+
 TEST(FileSize, CountsWritableFilesOnly)
 {
     TempDir dir;

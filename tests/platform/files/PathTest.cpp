@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/PathParts.h"
 #include "platform/WinError.h"
+#include "platform/files/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -54,23 +55,35 @@ DWORD Attributes(const std::string& path)
 }
 // One rule for the folder of a path, the same for narrow and wide text: the folder of a bare
 // name is ".", so that a temporary beside it ("./.name.tmp") or the folder opened for it is the
-// current one, never the root ("/.name.tmp") nor the file itself.
-TEST(PathParts, ParentFolderOfEveryKindOfPath)
+// current one, never the root ("/.name.tmp") nor the file itself. The name part is what follows
+// the last "/", and joining puts folder, "/" and name together as they are.
+TEST(PathParts, FolderAndNameOfEveryKindOfPath)
 {
-    const std::pair<const char*, const char*> cases[] = {{"/home/u/Desktop/PHOTO.JPG", "/home/u/Desktop"},
-                                                         {"/x.png", "/"},
-                                                         {"/", "/"},
-                                                         {"x.png", "."},
-                                                         {"", "."},
-                                                         {"out/x.png", "out"},
-                                                         {"/data/图片/a b.png", "/data/图片"},
-                                                         {"/a/b/", "/a/b"},
-                                                         {"./x.png", "."}};
-    for (const auto& [path, folder] : cases)
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {{"/home/u/Desktop/PHOTO.JPG", "/home/u/Desktop", "PHOTO.JPG"},
+                          {"/x.png", "/", "x.png"},
+                          {"/", "/", ""},
+                          {"x.png", ".", "x.png"},
+                          {"", ".", ""},
+                          {"out/x.png", "out", "x.png"},
+                          {"/data/图片/a b.png", "/data/图片", "a b.png"},
+                          {"/a/b/", "/a/b", ""},
+                          {"./x.png", ".", "x.png"}};
+    for (const auto& [path, folder, name] : cases)
     {
         EXPECT_EQ(platform::ParentFolder(std::string(path)), folder) << path;
         EXPECT_EQ(platform::ParentFolder(Wide(path)), Wide(folder)) << path;
+        EXPECT_EQ(platform::files::NamePart(path), name) << path;
     }
+    EXPECT_EQ(platform::files::JoinPath("/out", "x.png"), "/out/x.png");
+    EXPECT_EQ(platform::files::JoinPath("/", "x.png"), "//x.png");
+    EXPECT_EQ(platform::files::JoinPath("", "x.png"), "/x.png");
+    EXPECT_EQ(platform::files::JoinPath("/out/", ".x.tmp"), "/out//.x.tmp");
     // The root is its own folder: a walk up from any absolute path ends there.
     std::wstring folder = L"/a/b/c";
     for (int step = 0; step < 4; ++step)
