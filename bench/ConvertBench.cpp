@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,14 +69,14 @@ public:
 
     void Add(int tab, const std::string& path, int outType, int resize, int quality)
     {
-        auto* item = new FileItem;
+        auto item = std::make_unique<FileItem>();
         item->m_nId = m_nextId++;
         item->m_strPath = AnsiToWide(path);
         item->m_nKind = tab;
         item->m_nOutType = outType;
         item->m_nResize = resize;
         item->m_nQuality = quality;
-        m_dlg.GetTabItems(tab).push_back(item);
+        m_dlg.GetTabItems(tab).push_back(std::move(item));
     }
 
     void SetOutDir(const std::string& folder) { m_dlg.m_strOutDir = AnsiToWide(folder); }

@@ -1,6 +1,8 @@
 #pragma once
-// One image file of a tab: a plain copyable record. The UI thread owns the tab's items; the
-// workers convert copies of them.
+// One image file of a tab: a plain copyable record. The main window owns each tab's items
+// (CMainDlg::TabState::m_vecItems, one heap object per item, so the address a row keeps stays
+// valid); only the UI thread touches them. A start queues copies, and the workers convert and
+// post back copies, never the items themselves.
 
 #include <string>
 

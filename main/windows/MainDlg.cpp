@@ -209,7 +209,7 @@ void CMainDlg::OnOutTypeChanged(int tab)
     }
     const int outType = GetOutType(tab);
     m_tabs[tab].m_nOutType = outType;
-    for (FileItem* item : GetTabItems(tab))
+    for (const std::unique_ptr<FileItem>& item : GetTabItems(tab))
         item->m_nOutType = outType;
     SortLines(tab);
 }
@@ -364,15 +364,15 @@ void CMainDlg::OnRowDelete(int row)
 {
     const int tab = GetCurrentTab();
     CLineListUI* list = GetTabList(tab);
-    std::vector<FileItem*>& items = GetTabItems(tab);
+    std::vector<std::unique_ptr<FileItem>>& items = GetTabItems(tab);
     // Rows and items stay in step; a row without its item (or the reverse) is left alone.
     if (list == nullptr || row < 0 || row >= list->GetCount() || row >= static_cast<int>(items.size()))
         return;
-    FileItem* item = items[static_cast<size_t>(row)];
+    // The item is freed on return, once its row has left the list and the rest are sorted.
+    std::unique_ptr<FileItem> item = std::move(items[static_cast<size_t>(row)]);
     list->RemoveLine(row);
     items.erase(items.begin() + row);
     list->SortLines();
-    delete item;
 }
 
 void CMainDlg::OpenSitePage(LPCWSTR path)

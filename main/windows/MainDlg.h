@@ -116,7 +116,7 @@ public:
     int GetCurrentTab() const;
     // Any tab but 1 and 2 gives the normal tab's list and items.
     CLineListUI* GetTabList(int tab) const;
-    std::vector<FileItem*>& GetTabItems(int tab);
+    std::vector<std::unique_ptr<FileItem>>& GetTabItems(int tab);
     // The tab's output-type option: 0 png, 1 jpg, 2 bmp.
     int GetOutType(int tab);
     // The drag hint shows exactly while the tab's list has no rows.
@@ -181,10 +181,11 @@ public:
     // in three members of the window.
     struct TabState
     {
-        // The tab's rows ("nc_list", ...); row i shows m_vecItems[i].
+        // The tab's rows ("nc_list", ...); row i shows m_vecItems[i], whose address it keeps:
+        // an item stays where it is until it is erased, however the vector grows.
         CLineListUI* m_pList = nullptr;
-        // The tab's items in the order they were added; owned.
-        std::vector<FileItem*> m_vecItems;
+        // The tab's items in the order they were added.
+        std::vector<std::unique_ptr<FileItem>> m_vecItems;
         // Set by StartConvert, cleared by CancelConvert and the run's last result.
         std::atomic<bool> m_bConverting{false};
         // Wakes the tab's worker (InitWorkThread).

@@ -74,11 +74,7 @@ constexpr size_t kMaxOutputPath = PATH_MAX - 1;
 void CMainDlg::DeleteAllItems()
 {
     for (TabState& state : m_tabs)
-    {
-        for (FileItem* item : state.m_vecItems)
-            delete item;
         state.m_vecItems.clear();
-    }
 }
 
 CMainDlg::TabState& CMainDlg::Tab(int tab)
@@ -140,7 +136,7 @@ void CMainDlg::StartConvert(int tab)
     if (!ValidTab(tab))
         return;
     TabState& state = m_tabs[tab];
-    std::vector<FileItem*>& items = state.m_vecItems;
+    const std::vector<std::unique_ptr<FileItem>>& items = state.m_vecItems;
     if (items.empty())
     {
         if (m_pConvertView != nullptr)
@@ -156,7 +152,7 @@ void CMainDlg::StartConvert(int tab)
     MyLock::CAutoLock guard(work.lock);
     g_tabRun[tab].fetch_add(1);
     work.queue->clear();
-    for (FileItem* item : items)
+    for (const std::unique_ptr<FileItem>& item : items)
     {
         item->m_nStatus = FILE_WAITING;
         item->m_nProgress = 0;
@@ -332,10 +328,11 @@ LRESULT CMainDlg::OnConvertResult(int tab, std::unique_ptr<ConvertResultRecord> 
         return 0;
     if (record->m_nRun == g_tabRun[tab].load())
     {
-        std::vector<FileItem*>& items = m_tabs[tab].m_vecItems;
-        const auto found = std::find_if(items.begin(), items.end(), [&record](const FileItem* item) {
-            return item->m_nId == record->m_nId;
-        });
+        const std::vector<std::unique_ptr<FileItem>>& items = m_tabs[tab].m_vecItems;
+        const auto found =
+            std::find_if(items.begin(), items.end(), [&record](const std::unique_ptr<FileItem>& item) {
+                return item->m_nId == record->m_nId;
+            });
         if (found != items.end())
         {
             (*found)->m_nStatus = record->m_nCode != 0 ? FILE_FAILED : FILE_DONE;

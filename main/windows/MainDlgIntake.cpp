@@ -246,7 +246,7 @@ CLineListUI* CMainDlg::GetTabList(int tab) const
     return Tab(tab).m_pList;
 }
 
-std::vector<FileItem*>& CMainDlg::GetTabItems(int tab)
+std::vector<std::unique_ptr<FileItem>>& CMainDlg::GetTabItems(int tab)
 {
     return Tab(tab).m_vecItems;
 }
@@ -281,22 +281,21 @@ void CMainDlg::AddFiles(int tab, const std::vector<std::wstring>& paths)
     CLineListUI* list = GetTabList(tab);
     if (list == nullptr)
         return;
-    std::vector<FileItem*>& items = GetTabItems(tab);
+    std::vector<std::unique_ptr<FileItem>>& items = GetTabItems(tab);
     int& nextId = Tab(tab).m_nNextId;
     const int outType = GetOutType(tab);
     int failed = 0;
     for (const std::wstring& path : paths)
     {
-        auto* item = new FileItem;
+        auto item = std::make_unique<FileItem>();
         item->m_nId = nextId;
         item->m_strPath = path;
         item->m_strType = GetFileTypeWord(path);
         item->m_nOutType = outType;
         item->m_nStatus = FILE_WAITING;
         item->m_nKind = tab;
-        // An item whose row cannot be built is taken out again (and deleted), so row i
-        // always shows item i.
-        if (list->AddLine(items, item))
+        // An item whose row cannot be built is not kept, so row i always shows item i.
+        if (list->AddLine(items, std::move(item)))
             ++nextId;
         else
             ++failed;
@@ -370,10 +369,7 @@ void CMainDlg::ClearList(int tab)
         return;
     if (CLineListUI* list = GetTabList(tab))
         list->RemoveAll();
-    std::vector<FileItem*>& items = GetTabItems(tab);
-    for (FileItem* item : items)
-        delete item;
-    items.clear();
+    GetTabItems(tab).clear();
     UpdateDragHint(tab);
 }
 

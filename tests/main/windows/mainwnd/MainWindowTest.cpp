@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, RowButtonsActOnTheirOwnRowAndAreRefusedWhileTheTabConvert
     AddImages(TAB_COMPRESS, 3);
     RecordingOpener opener(m_dir);
     // Rows of a finished run, so that every row button shows.
-    for (FileItem* item : m_dlg->GetTabItems(TAB_COMPRESS))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_COMPRESS))
     {
         item->m_nStatus = FILE_DONE;
         item->m_nProgress = 100;
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, RowButtonsActOnTheirOwnRowAndAreRefusedWhileTheTabConvert
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 1, L"op_del")));
     ASSERT_EQ(m_dlg->GetTabItems(TAB_COMPRESS).size(), 2u);
     EXPECT_EQ(m_dlg->GetTabList(TAB_COMPRESS)->GetCount(), 2);
-    for (FileItem* item : m_dlg->GetTabItems(TAB_COMPRESS))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_COMPRESS))
         EXPECT_NE(item->m_nId, deletedId);
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 1, L"op_del")));
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 0, L"op_del")));
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, RowSettingsTakeTheDialogsValuesOnlyWhenConfirmed)
 {
     ASSERT_TRUE(Click(L"op_compress"));
     AddImages(TAB_COMPRESS, 1);
-    FileItem* item = m_dlg->GetTabItems(TAB_COMPRESS)[0];
+    FileItem* item = m_dlg->GetTabItems(TAB_COMPRESS)[0].get();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActOnSettingDialog);
 
     g_confirmSetting = false;
@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, ARowsComboChangesOnlyThatRowUntilTheTabsOptionOverwritesA
     m_dlg->m_tabs[TAB_NORMAL].m_bConverting = false;
 
     ASSERT_TRUE(Click(L"nc_radio_jpg"));
-    for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nOutType, 1);
     EXPECT_EQ(static_cast<CComboUI*>(RowControl(TAB_NORMAL, 0, L"combo_out_type"))->GetCurSel(), 1);
     ASSERT_TRUE(Click(L"nc_radio_bmp"));
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, OutputTypeOfAConvertingTabHoldsOnEveryRoad)
     auto expectKept = [&](const char* road) {
         EXPECT_TRUE(IsSelected(png)) << road;
         EXPECT_FALSE(IsSelected(jpg) || IsSelected(bmp)) << road;
-        for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+        for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
             EXPECT_EQ(item->m_nOutType, 0) << road;
         const std::vector<std::wstring> toasts = OpenToasts();
         EXPECT_FALSE(toasts.empty()) << road;
@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, OutputTypeOfAConvertingTabHoldsOnEveryRoad)
     platform::headless::InjectMessage(m_hwnd, WM_KEYDOWN, VK_SPACE, 0);
     Pump();
     EXPECT_TRUE(IsSelected(bmp));
-    for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nOutType, 2);
     EXPECT_TRUE(OpenToasts().empty());
 }
@@ -470,7 +470,7 @@ TEST_F(MainWindowTest, ResultMessagesOfEachTabReachTheirRowsAndEndTheRun)
     {
         ASSERT_TRUE(Click(c.tab == TAB_HEIC ? L"op_heic" : L"op_compress"));
         // A run whose worker cannot reach the files: the results below are the window's input.
-        std::vector<FileItem*>& items = m_dlg->GetTabItems(c.tab);
+        std::vector<std::unique_ptr<FileItem>>& items = m_dlg->GetTabItems(c.tab);
         m_dlg->m_tabs[c.tab].m_bConverting = true;
         Control(c.start)->SetVisible(false);
         Control(c.cancel)->SetVisible(true);
