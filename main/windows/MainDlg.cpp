@@ -2,6 +2,7 @@
 // private messages.
 
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 
 #include "common/base/PostedRecord.h"
 #include "common/dialog/SingleInstance.h"
@@ -47,25 +48,11 @@ constexpr DWORD kSettingStyle = 0x96C80000;
 constexpr DWORD kSettingExStyle = 0x40000;
 constexpr int kSettingConfirmed = 2;
 
-// The prefix of every control of a tab, by tab.
-constexpr const wchar_t* kTabPrefixes[TAB_COUNT] = {L"nc_", L"hc_", L"cc_"};
-
-// The tab a control belongs to by its name's prefix, or -1.
-int TabOfName(std::wstring_view name)
-{
-    for (int tab = 0; tab < TAB_COUNT; ++tab)
-    {
-        if (name.starts_with(kTabPrefixes[tab]))
-            return tab;
-    }
-    return -1;
-}
-
 bool IsOutTypeOption(std::wstring_view name)
 {
     if (TabOfName(name) < 0)
         return false;
-    const std::wstring_view rest = name.substr(3);
+    const std::wstring_view rest = NameInTab(name);
     return rest == L"radio_png" || rest == L"radio_jpg" || rest == L"radio_bmp";
 }
 
@@ -151,7 +138,7 @@ void CMainDlg::FindControls()
     for (int tab = 0; tab < TAB_COUNT; ++tab)
     {
         auto find = [this, tab](const wchar_t* name) {
-            return m_PaintManager.FindControl((std::wstring(kTabPrefixes[tab]) + name).c_str());
+            return m_PaintManager.FindControl(TabControlName(tab, name).c_str());
         };
         TabState& state = m_tabs[tab];
         state.m_pList = static_cast<CLineListUI*>(find(L"list"));
@@ -217,7 +204,7 @@ void CMainDlg::OnOutTypeChanged(int tab)
 void CMainDlg::ShowOutType(int tab, int outType)
 {
     static constexpr const wchar_t* types[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
-    const std::wstring name = std::wstring(kTabPrefixes[tab]) + types[outType];
+    const std::wstring name = TabControlName(tab, types[outType]);
     if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindControl(name.c_str())))
         option->Selected(true, false);
 }
@@ -275,7 +262,7 @@ bool CMainDlg::OnConvertClick(const CDuiString& name)
     const int tab = TabOfName(name.GetData());
     if (tab < 0)
         return false;
-    const std::wstring_view action = std::wstring_view(name.GetData()).substr(3);
+    const std::wstring_view action = NameInTab(name.GetData());
     if (action == L"btn_add_file" || action == L"btn_drag")
         OnAddFile(tab);
     else if (action == L"btn_add_folder")

@@ -2,6 +2,7 @@
 // and the one output folder that all tabs write to.
 
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 
 #include "common/base/Log.h"
 #include "common/base/PathHelper.h"
@@ -56,11 +57,6 @@ const std::wstring_view kOpenFilters[] = {
     L"图片(*.heic)\0*.heic\0"sv,
     L"PNG(*.png;*.jpg;*.jpeg;*.bmp)\0*.png;*.jpg;*.jpeg;*.bmp\0"sv,
 };
-
-bool IsTab(int tab)
-{
-    return tab >= TAB_NORMAL && tab < TAB_COUNT;
-}
 
 wchar_t AsciiLower(wchar_t c)
 {
@@ -167,7 +163,7 @@ std::wstring DesktopFolder()
 // told so with the toast.
 bool MayChangeTab(CMainDlg& dlg, int tab, const wchar_t* toast)
 {
-    if (!IsTab(tab))
+    if (!IsConvertTab(tab))
         return false;
     if (!dlg.IsConverting(tab))
         return true;
@@ -253,13 +249,11 @@ std::vector<std::unique_ptr<FileItem>>& CMainDlg::GetTabItems(int tab)
 
 int CMainDlg::GetOutType(int tab)
 {
-    static const wchar_t* const kPrefixes[] = {L"nc", L"hc", L"cc"};
-    const std::wstring prefix = IsTab(tab) ? kPrefixes[tab] : kPrefixes[TAB_NORMAL];
-    static const wchar_t* const kTypes[] = {L"_radio_png", L"_radio_jpg", L"_radio_bmp"};
+    static const wchar_t* const kTypes[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
     for (int type = 0; type < static_cast<int>(std::size(kTypes)); ++type)
     {
-        auto* option =
-            dynamic_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl((prefix + kTypes[type]).c_str()));
+        const std::wstring name = TabControlName(tab, kTypes[type]);
+        auto* option = dynamic_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl(name.c_str()));
         if (option != nullptr && option->IsSelected())
             return type;
     }

@@ -15,6 +15,7 @@
 #include "main/services/UrlQuery.h"
 #include "main/services/WkeApi.h"
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 #include "main/windows/MyCenterDlg.h"
 
 #include "platform/Kernel.h"
