@@ -29,7 +29,7 @@ struct FileItem
     std::wstring m_strPath;
     std::wstring m_strType;
     std::wstring m_strOutPath;
-    int m_nOutType = 1; // 0 png, 1 jpg, 2 bmp
+    int m_nOutType = 1; // an output type (main/convert/OutputType.h): 0 png, 1 jpg, 2 bmp
     int m_nStatus = FILE_WAITING;
     int m_nKind = TAB_NORMAL;
     int m_nProgress = 0;

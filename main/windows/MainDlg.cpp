@@ -13,6 +13,7 @@
 #include "main/controls/LineListUI.h"
 #include "main/controls/WkeWebkitUI.h"
 #include "main/convert/MagickDriver.h"
+#include "main/convert/OutputType.h"
 #include "main/services/ConfigIni.h"
 #include "main/windows/MyCenterDlg.h"
 #include "main/windows/SettingDlg.h"
@@ -50,10 +51,7 @@ constexpr int kSettingConfirmed = 2;
 
 bool IsOutTypeOption(std::wstring_view name)
 {
-    if (TabOfName(name) < 0)
-        return false;
-    const std::wstring_view rest = NameInTab(name);
-    return rest == L"radio_png" || rest == L"radio_jpg" || rest == L"radio_bmp";
+    return TabOfName(name) >= 0 && OutputTypeOfOption(NameInTab(name)) >= 0;
 }
 
 // A row's buttons and combo sit three levels below the row element.
@@ -203,8 +201,10 @@ void CMainDlg::OnOutTypeChanged(int tab)
 
 void CMainDlg::ShowOutType(int tab, int outType)
 {
-    static constexpr const wchar_t* types[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
-    const std::wstring name = TabControlName(tab, types[outType]);
+    const OutputType* type = FindOutputType(outType);
+    if (type == nullptr)
+        return;
+    const std::wstring name = TabControlName(tab, type->optionName);
     if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindControl(name.c_str())))
         option->Selected(true, false);
 }

@@ -9,27 +9,13 @@
 #include "common/base/StringHelper.h"
 #include "main/convert/MagickDriver.h"
 #include "main/convert/OutputNames.h"
+#include "main/convert/OutputType.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace
 {
-const wchar_t* OutputExtension(int outType)
-{
-    switch (outType)
-    {
-    case 0:
-        return L"png";
-    case 1:
-        return L"jpg";
-    case 2:
-        return L"bmp";
-    default:
-        return L"";
-    }
-}
-
 // Longest output path the worker builds; a longer one fails the item (nothing is cut).
 constexpr size_t kMaxOutputPath = PATH_MAX - 1;
 } // namespace

@@ -10,6 +10,7 @@
 #include "common/install/CreatedFolders.h"
 #include "main/controls/LineListUI.h"
 #include "main/convert/MagickLeftovers.h"
+#include "main/convert/OutputType.h"
 #include "main/services/ConfigIni.h"
 #include "main/windows/TipsDlg.h"
 #include "ui/EditUI.h"
@@ -20,7 +21,6 @@
 
 #include <climits>
 #include <cwchar>
-#include <iterator>
 #include <string_view>
 
 using namespace std::literals;
@@ -249,10 +249,9 @@ std::vector<std::unique_ptr<FileItem>>& CMainDlg::GetTabItems(int tab)
 
 int CMainDlg::GetOutType(int tab)
 {
-    static const wchar_t* const kTypes[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
-    for (int type = 0; type < static_cast<int>(std::size(kTypes)); ++type)
+    for (int type = 0; type < OUTPUT_TYPE_COUNT; ++type)
     {
-        const std::wstring name = TabControlName(tab, kTypes[type]);
+        const std::wstring name = TabControlName(tab, FindOutputType(type)->optionName);
         auto* option = dynamic_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl(name.c_str()));
         if (option != nullptr && option->IsSelected())
             return type;
