@@ -5,6 +5,7 @@
 
 #include "common/base/Log.h"
 #include "common/base/MyLock.h"
+#include "common/base/PathHelper.h"
 #include "common/base/PostedRecord.h"
 #include "common/base/StringHelper.h"
 #include "main/convert/MagickDriver.h"
@@ -236,7 +237,7 @@ void CMainDlg::KeepRowFile(int tab, int id, const WrittenFile& file)
 
 std::wstring CMainDlg::MakeOutputPath(const FileItem& item) const
 {
-    return m_strOutDir + L"/" + OutputStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType);
+    return Join(m_strOutDir, OutputStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType));
 }
 
 bool CMainDlg::HandleConvertMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)

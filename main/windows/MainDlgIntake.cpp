@@ -94,11 +94,13 @@ bool FitsPathLimit(const std::wstring& path)
     return WideToAnsi(path).size() < PATH_MAX;
 }
 
+// Join, except that a folder already ending in "/" (the root a dialog may give) takes no
+// second one.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
 {
     if (!folder.empty() && folder.back() == L'/')
         return folder + name;
-    return folder + L"/" + name;
+    return Join(folder, name);
 }
 
 // The paths of an add-file dialog's result: the folder is the text before the file-name
