@@ -15,6 +15,7 @@
 #include "common/base/PathHelper.h"
 #include "common/base/StringHelper.h"
 #include "main/convert/MagickDriver.h"
+#include "main/convert/OutputType.h"
 #include "main/convert/RuntimeStart.h"
 #include "main/windows/MainDlg.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,6 +36,9 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// Every measurement writes jpg: the pipeline's items and the direct commands' outputs alike.
+constexpr int kOutType = 1;
 
 double Seconds(Clock::time_point start)
 {
@@ -69,14 +74,14 @@ public:
 
     void Add(int tab, const std::string& path, int outType, int resize, int quality)
     {
-        auto* item = new FileItem;
+        auto item = std::make_unique<FileItem>();
         item->m_nId = m_nextId++;
         item->m_strPath = AnsiToWide(path);
         item->m_nKind = tab;
         item->m_nOutType = outType;
         item->m_nResize = resize;
         item->m_nQuality = quality;
-        m_dlg.GetTabItems(tab).push_back(item);
+        m_dlg.GetTabItems(tab).push_back(std::move(item));
     }
 
     void SetOutDir(const std::string& folder) { m_dlg.m_strOutDir = AnsiToWide(folder); }
@@ -147,7 +152,7 @@ double TimePipeline(const std::vector<std::string>& files, const std::string& ou
     for (const std::vector<int>& run : runs)
         tabs.insert(tabs.end(), run.begin(), run.end());
     for (size_t i = 0; i < files.size(); ++i)
-        host.Add(tabs[i % tabs.size()], files[i], 1, 100, 90);
+        host.Add(tabs[i % tabs.size()], files[i], kOutType, 100, 90);
     const auto start = Clock::now();
     for (const std::vector<int>& run : runs)
     {
@@ -162,10 +167,11 @@ double TimePipeline(const std::vector<std::string>& files, const std::string& ou
 // The same conversions as plain ConvertImageCommand calls: what the pipeline can reach at best.
 double TimeDirect(const std::vector<std::string>& files, const std::string& outDir)
 {
+    const std::string extension = WideToAnsi(OutputExtension(kOutType));
     const auto start = Clock::now();
     for (const std::string& file : files)
     {
-        std::string output = OutputName(outDir, file, "jpg");
+        std::string output = OutputName(outDir, file, extension.c_str());
         char* argv[] = {const_cast<char*>("convert"), const_cast<char*>(file.c_str()), output.data(),
                         nullptr};
         ExceptionInfo* exception = AcquireExceptionInfo();
@@ -180,10 +186,11 @@ double TimeDirect(const std::vector<std::string>& files, const std::string& outD
 // One /usr/bin/convert process per file, as a shell user would run it.
 double TimeCli(const std::vector<std::string>& files, const std::string& outDir)
 {
+    const std::string extension = WideToAnsi(OutputExtension(kOutType));
     const auto start = Clock::now();
     for (const std::string& file : files)
     {
-        const std::string output = OutputName(outDir, file, "jpg");
+        const std::string output = OutputName(outDir, file, extension.c_str());
         const pid_t pid = fork();
         if (pid == 0)
         {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,9 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-FileItem* MakeItem(int id)
+std::unique_ptr<FileItem> MakeItem(int id)
 {
-    auto* item = new FileItem;
+    auto item = std::make_unique<FileItem>();
     item->m_nId = id;
     item->m_strPath = L"/home/user/Pictures/2024/IMG_" + std::to_wstring(10000 + id) + L".heic";
     item->m_strType = L"HEIC";
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
     if (list == nullptr)
         return 1;
     const HWND hwnd = host.GetHWND();
-    std::vector<FileItem*> items;
+    std::vector<std::unique_ptr<FileItem>> items;
     items.reserve(static_cast<std::size_t>(rows));
 
     const auto start = Clock::now();
@@ -88,7 +89,5 @@ int main(int argc, char** argv)
     std::printf("scroll + paint: %.3f ms per frame over %d frames\n", frames / kFrames, kFrames);
 
     list->RemoveAll();
-    for (FileItem* item : items)
-        delete item;
     return 0;
 }

@@ -156,15 +156,14 @@ bool CLineListUI::AddLine(FileItem* item)
     return true;
 }
 
-bool CLineListUI::AddLine(std::vector<FileItem*>& items, FileItem* item)
+bool CLineListUI::AddLine(std::vector<std::unique_ptr<FileItem>>& items, std::unique_ptr<FileItem> item)
 {
-    if (!AddLine(item))
-    {
-        delete item;
-        return false;
-    }
-    items.push_back(item);
-    return true;
+    // Kept first, so a row never shows an item that is not in the vector.
+    items.push_back(std::move(item));
+    if (AddLine(items.back().get()))
+        return true;
+    items.pop_back();
+    return false;
 }
 
 bool CLineListUI::RemoveLine(int index)

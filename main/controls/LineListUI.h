@@ -1,7 +1,8 @@
 #pragma once
 // The file-row list of a conversion tab (skin tag "LineList"). Every row is built from
 // "LineItem.xml" and shows one FileItem, whose address it keeps as its tag; the items belong
-// to the main window's vector of that tab. Row i shows vector element i: rows are ordered by
+// to the main window's vector of that tab, which holds each by pointer so the address stays
+// valid while the vector grows. Row i shows vector element i: rows are ordered by
 // item id and ids grow in the order items are appended.
 
 #include "main/convert/FileItem.h"
@@ -9,6 +10,7 @@
 #include "ui/DialogBuilder.h"
 #include "ui/ListUI.h"
 
+#include <memory>
 #include <vector>
 
 class CLineListUI : public DuiLib::CListUI
@@ -21,12 +23,13 @@ public:
     LPCTSTR GetClass() const override;
     LPVOID GetInterface(LPCTSTR pstrName) override;
 
-    // Builds a row for the item; false when no row could be built or the list refused it.
+    // Builds a row for the item, which must outlive the row; false when no row could be built
+    // or the list refused it.
     bool AddLine(FileItem* item);
-    // Appends a new item to the tab's items and builds its row. When the row cannot be built
-    // the item is taken out of the vector again and deleted, so rows and items stay in step.
-    bool AddLine(std::vector<FileItem*>& items, FileItem* item);
-    // Removes (and later destroys) row index; its item is the caller's to erase and delete.
+    // Builds the new item's row and appends the item to the tab's items. When the row cannot
+    // be built the item is dropped and the vector left as it was, so rows and items stay in step.
+    bool AddLine(std::vector<std::unique_ptr<FileItem>>& items, std::unique_ptr<FileItem> item);
+    // Removes (and later destroys) row index; its item is the caller's to erase.
     bool RemoveLine(int index);
     // false for an index outside the rows, leaving *out untouched.
     bool GetLineItem(int index, FileItem** out) const;

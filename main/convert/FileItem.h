@@ -1,6 +1,8 @@
 #pragma once
-// One image file of a tab: a plain copyable record. The UI thread owns the tab's items; the
-// workers convert copies of them.
+// One image file of a tab: a plain copyable record. The main window owns each tab's items
+// (CMainDlg::TabState::m_vecItems, one heap object per item, so the address a row keeps stays
+// valid); only the UI thread touches them. A start queues copies, and the workers convert and
+// post back copies, never the items themselves.
 
 #include <string>
 
@@ -27,7 +29,7 @@ struct FileItem
     std::wstring m_strPath;
     std::wstring m_strType;
     std::wstring m_strOutPath;
-    int m_nOutType = 1; // 0 png, 1 jpg, 2 bmp
+    int m_nOutType = 1; // an output type (main/convert/OutputType.h): 0 png, 1 jpg, 2 bmp
     int m_nStatus = FILE_WAITING;
     int m_nKind = TAB_NORMAL;
     int m_nProgress = 0;

@@ -2,6 +2,7 @@
 // private messages.
 
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 
 #include "common/base/PostedRecord.h"
 #include "common/dialog/SingleInstance.h"
@@ -12,6 +13,7 @@
 #include "main/controls/LineListUI.h"
 #include "main/controls/WkeWebkitUI.h"
 #include "main/convert/MagickDriver.h"
+#include "main/convert/OutputType.h"
 #include "main/services/ConfigIni.h"
 #include "main/windows/MyCenterDlg.h"
 #include "main/windows/SettingDlg.h"
@@ -47,26 +49,9 @@ constexpr DWORD kSettingStyle = 0x96C80000;
 constexpr DWORD kSettingExStyle = 0x40000;
 constexpr int kSettingConfirmed = 2;
 
-// The prefix of every control of a tab, by tab.
-constexpr const wchar_t* kTabPrefixes[TAB_COUNT] = {L"nc_", L"hc_", L"cc_"};
-
-// The tab a control belongs to by its name's prefix, or -1.
-int TabOfName(std::wstring_view name)
-{
-    for (int tab = 0; tab < TAB_COUNT; ++tab)
-    {
-        if (name.starts_with(kTabPrefixes[tab]))
-            return tab;
-    }
-    return -1;
-}
-
 bool IsOutTypeOption(std::wstring_view name)
 {
-    if (TabOfName(name) < 0)
-        return false;
-    const std::wstring_view rest = name.substr(3);
-    return rest == L"radio_png" || rest == L"radio_jpg" || rest == L"radio_bmp";
+    return TabOfName(name) >= 0 && OutputTypeOfOption(NameInTab(name)) >= 0;
 }
 
 // A row's buttons and combo sit three levels below the row element.
@@ -151,7 +136,7 @@ void CMainDlg::FindControls()
     for (int tab = 0; tab < TAB_COUNT; ++tab)
     {
         auto find = [this, tab](const wchar_t* name) {
-            return m_PaintManager.FindControl((std::wstring(kTabPrefixes[tab]) + name).c_str());
+            return m_PaintManager.FindControl(TabControlName(tab, name).c_str());
         };
         TabState& state = m_tabs[tab];
         state.m_pList = static_cast<CLineListUI*>(find(L"list"));
@@ -209,15 +194,17 @@ void CMainDlg::OnOutTypeChanged(int tab)
     }
     const int outType = GetOutType(tab);
     m_tabs[tab].m_nOutType = outType;
-    for (FileItem* item : GetTabItems(tab))
+    for (const std::unique_ptr<FileItem>& item : GetTabItems(tab))
         item->m_nOutType = outType;
     SortLines(tab);
 }
 
 void CMainDlg::ShowOutType(int tab, int outType)
 {
-    static constexpr const wchar_t* types[] = {L"radio_png", L"radio_jpg", L"radio_bmp"};
-    const std::wstring name = std::wstring(kTabPrefixes[tab]) + types[outType];
+    const OutputType* type = FindOutputType(outType);
+    if (type == nullptr)
+        return;
+    const std::wstring name = TabControlName(tab, type->optionName);
     if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindControl(name.c_str())))
         option->Selected(true, false);
 }
@@ -275,7 +262,7 @@ bool CMainDlg::OnConvertClick(const CDuiString& name)
     const int tab = TabOfName(name.GetData());
     if (tab < 0)
         return false;
-    const std::wstring_view action = std::wstring_view(name.GetData()).substr(3);
+    const std::wstring_view action = NameInTab(name.GetData());
     if (action == L"btn_add_file" || action == L"btn_drag")
         OnAddFile(tab);
     else if (action == L"btn_add_folder")
@@ -364,15 +351,15 @@ void CMainDlg::OnRowDelete(int row)
 {
     const int tab = GetCurrentTab();
     CLineListUI* list = GetTabList(tab);
-    std::vector<FileItem*>& items = GetTabItems(tab);
+    std::vector<std::unique_ptr<FileItem>>& items = GetTabItems(tab);
     // Rows and items stay in step; a row without its item (or the reverse) is left alone.
     if (list == nullptr || row < 0 || row >= list->GetCount() || row >= static_cast<int>(items.size()))
         return;
-    FileItem* item = items[static_cast<size_t>(row)];
+    // The item is freed on return, once its row has left the list and the rest are sorted.
+    std::unique_ptr<FileItem> item = std::move(items[static_cast<size_t>(row)]);
     list->RemoveLine(row);
     items.erase(items.begin() + row);
     list->SortLines();
-    delete item;
 }
 
 void CMainDlg::OpenSitePage(LPCWSTR path)

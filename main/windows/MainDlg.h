@@ -3,6 +3,7 @@
 // title bar, and the routes from clicks, notifications and private messages to the routines
 // that do the work. Everything here runs on the UI thread except the three workers.
 
+#include "common/base/MyLock.h"
 #include "common/base/WorkerThread.h"
 #include "common/dialog/WinBaseEx.h"
 #include "main/controls/WkeEvent.h"
@@ -35,13 +36,10 @@ constexpr UINT WM_TRAY_NOTIFY = 2025;
 constexpr UINT WM_LOGIN_RESULT = 2028;
 constexpr UINT WM_LOGOUT = 2029;
 constexpr UINT WM_GO_FIRST_PAGE = 2030;
-constexpr UINT WM_AVATAR_READY = 2031;
 // Result messages of the three tabs; wParam is a ConvertResultRecord the handler deletes.
 constexpr UINT WM_NC_CONVERT_RESULT = 2038;
 constexpr UINT WM_HC_CONVERT_RESULT = 2039;
 constexpr UINT WM_CC_CONVERT_RESULT = 2040;
-// The auto-login, two seconds after the window starts.
-constexpr UINT_PTR TIMER_AUTO_LOGIN = 3001;
 
 // The stop flag of the whole program: set when the main window goes away.
 extern std::atomic<bool> g_bAppExit;
@@ -89,9 +87,6 @@ public:
     void CancelConvert(int tab);
     // Routes the three result messages; false for any other message.
     bool HandleConvertMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    LRESULT OnNCConvertResult(WPARAM wParam);
-    LRESULT OnHCConvertResult(WPARAM wParam);
-    LRESULT OnCCConvertResult(WPARAM wParam);
 
     bool IsConverting(int tab) const;
 
@@ -116,7 +111,7 @@ public:
     int GetCurrentTab() const;
     // Any tab but 1 and 2 gives the normal tab's list and items.
     CLineListUI* GetTabList(int tab) const;
-    std::vector<FileItem*>& GetTabItems(int tab);
+    std::vector<std::unique_ptr<FileItem>>& GetTabItems(int tab);
     // The tab's output-type option: 0 png, 1 jpg, 2 bmp.
     int GetOutType(int tab);
     // The drag hint shows exactly while the tab's list has no rows.
@@ -181,20 +176,31 @@ public:
     // in three members of the window.
     struct TabState
     {
-        // The tab's rows ("nc_list", ...); row i shows m_vecItems[i].
+        // The tab's rows ("nc_list", ...); row i shows m_vecItems[i], whose address it keeps:
+        // an item stays where it is until it is erased, however the vector grows.
         CLineListUI* m_pList = nullptr;
-        // The tab's items in the order they were added; owned.
-        std::vector<FileItem*> m_vecItems;
+        // The tab's items in the order they were added.
+        std::vector<std::unique_ptr<FileItem>> m_vecItems;
         // Set by StartConvert, cleared by CancelConvert and the run's last result.
         std::atomic<bool> m_bConverting{false};
+        // Copies of the items StartConvert queued that the worker has not taken yet; under
+        // m_queueLock. Declared before the worker, so it outlives the worker's thread.
+        std::vector<FileItem> m_queue;
+        // Guards m_queue, m_written and the advance of m_run.
+        mutable MyLock::CMutex m_queueLock;
+        // Set by CancelConvert, cleared by StartConvert: the worker drops what is left queued.
+        std::atomic<bool> m_bCancel{false};
+        // The run the tab is in, advanced by every start under m_queueLock: a result of an
+        // earlier run changes no row.
+        std::atomic<unsigned> m_run{0};
+        // What each row (by id) last wrote in this run of the program; under m_queueLock.
+        std::map<int, WrittenFile> m_written;
         // Wakes the tab's worker (InitWorkThread).
         platform::UniqueHandle m_hEvent;
         // Converts the tab's queue; stopped and joined by the destructor.
         CWorkerThread m_worker;
         // The id the next item takes; never reset.
         int m_nNextId = 1;
-        // What each row (by id) last wrote in this run of the program; under the queue lock.
-        std::map<int, WrittenFile> m_written;
         // The output type the tab's options stand for: what a refused change goes back to.
         int m_nOutType = 0;
         DuiLib::CButtonUI* m_pDragBtn = nullptr;
@@ -212,7 +218,7 @@ public:
     std::wstring m_strVersion;
     std::wstring m_strChannel;
     std::wstring m_strMachineId;
-    // Indexed by tab (TAB_NORMAL, TAB_HEIC, TAB_COMPRESS), like the workers' own table.
+    // Indexed by tab (TAB_NORMAL, TAB_HEIC, TAB_COMPRESS), like kTabConstants (MainDlgParts.h).
     TabState m_tabs[TAB_COUNT];
 
     DuiLib::CTabLayoutUI* m_pMainTab = nullptr;
@@ -259,6 +265,9 @@ private:
     static int RowIndexOf(DuiLib::CControlUI* control);
 
     // Workers (MainDlgConvert.cpp)
+    LRESULT OnNCConvertResult(WPARAM wParam);
+    LRESULT OnHCConvertResult(WPARAM wParam);
+    LRESULT OnCCConvertResult(WPARAM wParam);
     void WorkLoop(int tab, const std::stop_token& stop);
     void ConvertQueue(int tab);
     std::unique_ptr<ConvertResultRecord> ConvertOne(int tab, FileItem item, bool last, unsigned run);

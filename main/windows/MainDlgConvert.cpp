@@ -1,72 +1,22 @@
 // The conversion tabs of the main window: work queues, workers and result handlers.
 
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 
 #include "common/base/Log.h"
 #include "common/base/MyLock.h"
+#include "common/base/PathHelper.h"
 #include "common/base/PostedRecord.h"
 #include "common/base/StringHelper.h"
 #include "main/convert/MagickDriver.h"
 #include "main/convert/OutputNames.h"
+#include "main/convert/OutputType.h"
 
 #include <algorithm>
 #include <climits>
 
-std::vector<FileItem> g_ncQueue;
-std::vector<FileItem> g_hcQueue;
-std::vector<FileItem> g_ccQueue;
-MyLock::CMutex g_ncQueueLock;
-MyLock::CMutex g_hcQueueLock;
-MyLock::CMutex g_ccQueueLock;
-std::atomic<bool> g_bNCCancel{false};
-std::atomic<bool> g_bHCCancel{false};
-std::atomic<bool> g_bCCCancel{false};
-
 namespace
 {
-// What differs between the three tabs' workers.
-struct TabWork
-{
-    std::vector<FileItem>* queue;
-    MyLock::CMutex* lock;
-    std::atomic<bool>* cancel;
-    UINT resultMessage;
-    const wchar_t* failureFormat;
-    const wchar_t* workerName;
-};
-
-const TabWork g_tabWork[TAB_COUNT] = {
-    {&g_ncQueue, &g_ncQueueLock, &g_bNCCancel, WM_NC_CONVERT_RESULT, L"Pictavo file=%s error=%s",
-     L"CMainDlg::NCWorkThreadProc"},
-    {&g_hcQueue, &g_hcQueueLock, &g_bHCCancel, WM_HC_CONVERT_RESULT, L"Pictavo file=%s error=%s",
-     L"CMainDlg::HCWorkThreadProc"},
-    {&g_ccQueue, &g_ccQueueLock, &g_bCCCancel, WM_CC_CONVERT_RESULT, L"ImageCompress file=%s error=%s",
-     L"CMainDlg::CCWorkThreadProc"},
-};
-
-// The run each tab is in; advanced by every start, under the tab's queue lock.
-std::atomic<unsigned> g_tabRun[TAB_COUNT];
-
-bool ValidTab(int tab)
-{
-    return tab >= 0 && tab < TAB_COUNT;
-}
-
-const wchar_t* OutputExtension(int outType)
-{
-    switch (outType)
-    {
-    case 0:
-        return L"png";
-    case 1:
-        return L"jpg";
-    case 2:
-        return L"bmp";
-    default:
-        return L"";
-    }
-}
-
 // Longest output path the worker builds; a longer one fails the item (nothing is cut).
 constexpr size_t kMaxOutputPath = PATH_MAX - 1;
 } // namespace
@@ -74,27 +24,23 @@ constexpr size_t kMaxOutputPath = PATH_MAX - 1;
 void CMainDlg::DeleteAllItems()
 {
     for (TabState& state : m_tabs)
-    {
-        for (FileItem* item : state.m_vecItems)
-            delete item;
         state.m_vecItems.clear();
-    }
 }
 
 CMainDlg::TabState& CMainDlg::Tab(int tab)
 {
-    return m_tabs[ValidTab(tab) ? tab : TAB_NORMAL];
+    return m_tabs[IsConvertTab(tab) ? tab : TAB_NORMAL];
 }
 
 const CMainDlg::TabState& CMainDlg::Tab(int tab) const
 {
-    return m_tabs[ValidTab(tab) ? tab : TAB_NORMAL];
+    return m_tabs[IsConvertTab(tab) ? tab : TAB_NORMAL];
 }
 
 bool CMainDlg::IsConverting(int tab) const
 {
     // The web page (tab 3) and anything else that is no conversion tab never converts.
-    return ValidTab(tab) && m_tabs[tab].m_bConverting.load();
+    return IsConvertTab(tab) && m_tabs[tab].m_bConverting.load();
 }
 
 void CMainDlg::InitWorkThread()
@@ -137,30 +83,29 @@ void CMainDlg::CloseWorkEvents()
 
 void CMainDlg::StartConvert(int tab)
 {
-    if (!ValidTab(tab))
+    if (!IsConvertTab(tab))
         return;
     TabState& state = m_tabs[tab];
-    std::vector<FileItem*>& items = state.m_vecItems;
+    const std::vector<std::unique_ptr<FileItem>>& items = state.m_vecItems;
     if (items.empty())
     {
         if (m_pConvertView != nullptr)
             m_pConvertView->ShowTips(L"请先添加文件...");
         return;
     }
-    const TabWork& work = g_tabWork[tab];
     state.m_bConverting = true;
-    *work.cancel = false;
+    state.m_bCancel = false;
     if (m_pConvertView != nullptr)
         m_pConvertView->ShowConvertButtons(tab, true);
 
-    MyLock::CAutoLock guard(work.lock);
-    g_tabRun[tab].fetch_add(1);
-    work.queue->clear();
-    for (FileItem* item : items)
+    MyLock::CAutoLock guard(&state.m_queueLock);
+    state.m_run.fetch_add(1);
+    state.m_queue.clear();
+    for (const std::unique_ptr<FileItem>& item : items)
     {
         item->m_nStatus = FILE_WAITING;
         item->m_nProgress = 0;
-        work.queue->push_back(*item);
+        state.m_queue.push_back(*item);
     }
     if (m_pConvertView != nullptr)
         m_pConvertView->SortLines(tab);
@@ -169,10 +114,10 @@ void CMainDlg::StartConvert(int tab)
 
 void CMainDlg::CancelConvert(int tab)
 {
-    if (!ValidTab(tab))
+    if (!IsConvertTab(tab))
         return;
     m_tabs[tab].m_bConverting = false;
-    *g_tabWork[tab].cancel = true;
+    m_tabs[tab].m_bCancel = true;
     if (m_pConvertView != nullptr)
         m_pConvertView->ShowConvertButtons(tab, false);
 }
@@ -199,36 +144,36 @@ void CMainDlg::WorkLoop(int tab, const std::stop_token& stop)
 // Converts the queued files one after another until the queue is empty or cancelled.
 void CMainDlg::ConvertQueue(int tab)
 {
-    const TabWork& work = g_tabWork[tab];
+    TabState& state = m_tabs[tab];
     while (!g_bAppExit)
     {
         FileItem item;
         bool last = false;
         unsigned run = 0;
         {
-            MyLock::CAutoLock guard(work.lock);
-            if (*work.cancel)
+            MyLock::CAutoLock guard(&state.m_queueLock);
+            if (state.m_bCancel)
             {
-                work.queue->clear();
+                state.m_queue.clear();
                 return;
             }
-            if (work.queue->empty())
+            if (state.m_queue.empty())
                 return;
-            item = work.queue->front();
-            work.queue->erase(work.queue->begin());
-            last = work.queue->empty();
-            run = g_tabRun[tab].load();
+            item = state.m_queue.front();
+            state.m_queue.erase(state.m_queue.begin());
+            last = state.m_queue.empty();
+            run = state.m_run.load();
         }
         std::unique_ptr<ConvertResultRecord> record = ConvertOne(tab, item, last, run);
         // Leaving, nobody reads results any more (the window may stay until the process ends).
         if (!g_bAppExit)
-            PostRecord(m_hWnd, work.resultMessage, std::move(record));
+            PostRecord(m_hWnd, kTabConstants[tab].resultMessage, std::move(record));
     }
 }
 
 std::unique_ptr<ConvertResultRecord> CMainDlg::ConvertOne(int tab, FileItem item, bool last, unsigned run)
 {
-    const TabWork& work = g_tabWork[tab];
+    const TabConstants& constants = kTabConstants[tab];
     auto record = std::make_unique<ConvertResultRecord>();
     std::wstring outPath = MakeOutputPath(item);
     std::string error;
@@ -265,7 +210,7 @@ std::unique_ptr<ConvertResultRecord> CMainDlg::ConvertOne(int tab, FileItem item
     {
         record->m_nCode = -1;
         record->m_strError = AnsiToWide(error);
-        PICTAVO_LOG(LOG_LEVEL_ERROR, work.workerName, work.failureFormat, item.m_strPath.c_str(),
+        PICTAVO_LOG(LOG_LEVEL_ERROR, constants.workerName, constants.failureFormat, item.m_strPath.c_str(),
                     record->m_strError.c_str());
     }
     item.m_strOutPath = outPath;
@@ -277,20 +222,22 @@ std::unique_ptr<ConvertResultRecord> CMainDlg::ConvertOne(int tab, FileItem item
 
 WrittenFile CMainDlg::RowFile(int tab, int id) const
 {
-    MyLock::CAutoLock guard(g_tabWork[tab].lock);
-    const auto found = m_tabs[tab].m_written.find(id);
-    return found == m_tabs[tab].m_written.end() ? WrittenFile() : found->second;
+    const TabState& state = m_tabs[tab];
+    MyLock::CAutoLock guard(&state.m_queueLock);
+    const auto found = state.m_written.find(id);
+    return found == state.m_written.end() ? WrittenFile() : found->second;
 }
 
 void CMainDlg::KeepRowFile(int tab, int id, const WrittenFile& file)
 {
-    MyLock::CAutoLock guard(g_tabWork[tab].lock);
-    m_tabs[tab].m_written[id] = file;
+    TabState& state = m_tabs[tab];
+    MyLock::CAutoLock guard(&state.m_queueLock);
+    state.m_written[id] = file;
 }
 
 std::wstring CMainDlg::MakeOutputPath(const FileItem& item) const
 {
-    return m_strOutDir + L"/" + OutputStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType);
+    return Join(m_strOutDir, OutputStem(item.m_strPath) + L"." + OutputExtension(item.m_nOutType));
 }
 
 bool CMainDlg::HandleConvertMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result)
@@ -330,12 +277,13 @@ LRESULT CMainDlg::OnConvertResult(int tab, std::unique_ptr<ConvertResultRecord> 
 {
     if (record == nullptr)
         return 0;
-    if (record->m_nRun == g_tabRun[tab].load())
+    if (record->m_nRun == m_tabs[tab].m_run.load())
     {
-        std::vector<FileItem*>& items = m_tabs[tab].m_vecItems;
-        const auto found = std::find_if(items.begin(), items.end(), [&record](const FileItem* item) {
-            return item->m_nId == record->m_nId;
-        });
+        const std::vector<std::unique_ptr<FileItem>>& items = m_tabs[tab].m_vecItems;
+        const auto found =
+            std::find_if(items.begin(), items.end(), [&record](const std::unique_ptr<FileItem>& item) {
+                return item->m_nId == record->m_nId;
+            });
         if (found != items.end())
         {
             (*found)->m_nStatus = record->m_nCode != 0 ? FILE_FAILED : FILE_DONE;

@@ -2,6 +2,7 @@
 // and the one output folder that all tabs write to.
 
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 
 #include "common/base/Log.h"
 #include "common/base/PathHelper.h"
@@ -9,6 +10,7 @@
 #include "common/install/CreatedFolders.h"
 #include "main/controls/LineListUI.h"
 #include "main/convert/MagickLeftovers.h"
+#include "main/convert/OutputType.h"
 #include "main/services/ConfigIni.h"
 #include "main/windows/TipsDlg.h"
 #include "ui/EditUI.h"
@@ -19,7 +21,6 @@
 
 #include <climits>
 #include <cwchar>
-#include <iterator>
 #include <string_view>
 
 using namespace std::literals;
@@ -57,11 +58,6 @@ const std::wstring_view kOpenFilters[] = {
     L"PNG(*.png;*.jpg;*.jpeg;*.bmp)\0*.png;*.jpg;*.jpeg;*.bmp\0"sv,
 };
 
-bool IsTab(int tab)
-{
-    return tab >= TAB_NORMAL && tab < TAB_COUNT;
-}
-
 wchar_t AsciiLower(wchar_t c)
 {
     return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
@@ -98,11 +94,13 @@ bool FitsPathLimit(const std::wstring& path)
     return WideToAnsi(path).size() < PATH_MAX;
 }
 
+// Join, except that a folder already ending in "/" (the root a dialog may give) takes no
+// second one.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
 {
     if (!folder.empty() && folder.back() == L'/')
         return folder + name;
-    return folder + L"/" + name;
+    return Join(folder, name);
 }
 
 // The paths of an add-file dialog's result: the folder is the text before the file-name
@@ -167,7 +165,7 @@ std::wstring DesktopFolder()
 // told so with the toast.
 bool MayChangeTab(CMainDlg& dlg, int tab, const wchar_t* toast)
 {
-    if (!IsTab(tab))
+    if (!IsConvertTab(tab))
         return false;
     if (!dlg.IsConverting(tab))
         return true;
@@ -246,20 +244,17 @@ CLineListUI* CMainDlg::GetTabList(int tab) const
     return Tab(tab).m_pList;
 }
 
-std::vector<FileItem*>& CMainDlg::GetTabItems(int tab)
+std::vector<std::unique_ptr<FileItem>>& CMainDlg::GetTabItems(int tab)
 {
     return Tab(tab).m_vecItems;
 }
 
 int CMainDlg::GetOutType(int tab)
 {
-    static const wchar_t* const kPrefixes[] = {L"nc", L"hc", L"cc"};
-    const std::wstring prefix = IsTab(tab) ? kPrefixes[tab] : kPrefixes[TAB_NORMAL];
-    static const wchar_t* const kTypes[] = {L"_radio_png", L"_radio_jpg", L"_radio_bmp"};
-    for (int type = 0; type < static_cast<int>(std::size(kTypes)); ++type)
+    for (int type = 0; type < OUTPUT_TYPE_COUNT; ++type)
     {
-        auto* option =
-            dynamic_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl((prefix + kTypes[type]).c_str()));
+        const std::wstring name = TabControlName(tab, FindOutputType(type)->optionName);
+        auto* option = dynamic_cast<DuiLib::COptionUI*>(m_PaintManager.FindControl(name.c_str()));
         if (option != nullptr && option->IsSelected())
             return type;
     }
@@ -281,22 +276,21 @@ void CMainDlg::AddFiles(int tab, const std::vector<std::wstring>& paths)
     CLineListUI* list = GetTabList(tab);
     if (list == nullptr)
         return;
-    std::vector<FileItem*>& items = GetTabItems(tab);
+    std::vector<std::unique_ptr<FileItem>>& items = GetTabItems(tab);
     int& nextId = Tab(tab).m_nNextId;
     const int outType = GetOutType(tab);
     int failed = 0;
     for (const std::wstring& path : paths)
     {
-        auto* item = new FileItem;
+        auto item = std::make_unique<FileItem>();
         item->m_nId = nextId;
         item->m_strPath = path;
         item->m_strType = GetFileTypeWord(path);
         item->m_nOutType = outType;
         item->m_nStatus = FILE_WAITING;
         item->m_nKind = tab;
-        // An item whose row cannot be built is taken out again (and deleted), so row i
-        // always shows item i.
-        if (list->AddLine(items, item))
+        // An item whose row cannot be built is not kept, so row i always shows item i.
+        if (list->AddLine(items, std::move(item)))
             ++nextId;
         else
             ++failed;
@@ -370,10 +364,7 @@ void CMainDlg::ClearList(int tab)
         return;
     if (CLineListUI* list = GetTabList(tab))
         list->RemoveAll();
-    std::vector<FileItem*>& items = GetTabItems(tab);
-    for (FileItem* item : items)
-        delete item;
-    items.clear();
+    GetTabItems(tab).clear();
     UpdateDragHint(tab);
 }
 

@@ -15,6 +15,7 @@
 #include "main/services/UrlQuery.h"
 #include "main/services/WkeApi.h"
 #include "main/windows/MainDlg.h"
+#include "main/windows/MainDlgParts.h"
 #include "main/windows/MyCenterDlg.h"
 
 #include "platform/Kernel.h"
@@ -78,7 +79,7 @@ std::wstring CMainDlg::AvatarPath(const std::wstring& account)
     if (account.empty() || account == L"." || account == L".." || account.find(L"..") != std::wstring::npos ||
         account.find_first_of(L"/\\") != std::wstring::npos || account.find(L'\0') != std::wstring::npos)
         return {};
-    return GetModuleDir() + L"/" + account + L".png";
+    return Join(GetModuleDir(), account + L".png");
 }
 
 void CMainDlg::AutoLogin()

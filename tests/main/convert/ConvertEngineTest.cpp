@@ -92,13 +92,12 @@ protected:
         const std::string path = m_in / name;
         if (!spec.empty())
             std::system(("convert " + spec + " '" + path + "' 2>/dev/null").c_str());
-        auto* item = new FileItem;
+        auto item = std::make_unique<FileItem>();
         item->m_nId = m_nextId++;
         item->m_strPath = testsupport::Wide(path);
         item->m_strType = testsupport::Wide(name.substr(name.rfind('.') + 1));
         item->m_nKind = tab;
-        m_dlg.GetTabItems(tab).push_back(item);
-        return item;
+        return m_dlg.GetTabItems(tab).emplace_back(std::move(item)).get();
     }
 
     // True once a worker is writing an output (its hidden temporary file exists).
@@ -144,7 +143,7 @@ TEST_F(ConvertEngine, ARunConvertsEveryFileAndFailsTheBadOneAlone)
     FileItem* bad = Add(TAB_NORMAL, "broken.jpg", "");
     testsupport::WriteFile(m_in / "broken.jpg", "not a jpeg");
     Add(TAB_NORMAL, "d.psd", "-size 16x16 xc:green");
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
         item->m_nOutType = 0; // png
 
     m_dlg.StartConvert(TAB_NORMAL);
@@ -155,10 +154,10 @@ TEST_F(ConvertEngine, ARunConvertsEveryFileAndFailsTheBadOneAlone)
 
     EXPECT_FALSE(m_view.buttonsConverting[TAB_NORMAL]);
     EXPECT_EQ(m_view.refreshed[TAB_NORMAL], (std::vector<int>{0, 1, 2, 3})); // in queue order
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
     {
         EXPECT_EQ(item->m_nProgress, 100);
-        EXPECT_EQ(item->m_nStatus, item == bad ? FILE_FAILED : FILE_DONE)
+        EXPECT_EQ(item->m_nStatus, item.get() == bad ? FILE_FAILED : FILE_DONE)
             << testsupport::Narrow(item->m_strPath);
     }
     EXPECT_EQ(bad->m_strOutPath, testsupport::Wide(m_out / "broken.png"));
@@ -220,7 +219,7 @@ TEST_F(ConvertEngine, NamesThatAreNotUtf8ConvertOnEveryTabAndTheOutputsKeepTheir
     for (int tab = 0; tab < TAB_COUNT; ++tab)
     {
         ASSERT_TRUE(WaitIdle(tab));
-        const FileItem* item = m_dlg.GetTabItems(tab)[0];
+        const FileItem* item = m_dlg.GetTabItems(tab)[0].get();
         EXPECT_EQ(item->m_nStatus, FILE_DONE) << "tab " << tab;
         const std::string written = testsupport::Narrow(item->m_strOutPath);
         EXPECT_EQ(written, m_out / (stems[tab] + ".jpg")) << "tab " << tab;
@@ -264,14 +263,14 @@ TEST_F(ConvertEngine, AResultOfACancelledRunNeverTouchesTheNewRun)
     bool idleTooEarly = false;
     ASSERT_TRUE(PumpUntil([this, &idleTooEarly] {
         int done = 0;
-        for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+        for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
             done += item->m_nStatus == FILE_DONE ? 1 : 0;
         if (!m_dlg.IsConverting(TAB_NORMAL) && done < 4)
             idleTooEarly = true;
         return !m_dlg.IsConverting(TAB_NORMAL);
     }));
     EXPECT_FALSE(idleTooEarly);
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nStatus, FILE_DONE);
 }
 
@@ -283,7 +282,7 @@ TEST_F(ConvertEngine, StartingAFinishedTabConvertsEverythingAgain)
     ASSERT_TRUE(WaitIdle(TAB_NORMAL));
     std::remove((m_out / "x.jpg").c_str());
     m_dlg.StartConvert(TAB_NORMAL);
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nProgress, 0); // back to waiting at once
     ASSERT_TRUE(WaitIdle(TAB_NORMAL));
     EXPECT_TRUE(testsupport::Exists(m_out / "x.jpg"));
@@ -330,7 +329,7 @@ TEST_F(ConvertEngine, StartingAgainReplacesARowsOwnUnchangedOutputAndNothingElse
     m_dlg.StartConvert(TAB_NORMAL);
     ASSERT_TRUE(WaitIdle(TAB_NORMAL));
     EXPECT_EQ(kept->m_strOutPath, testsupport::Wide(other / "kept (2).jpg"));
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nStatus, FILE_DONE);
 }
 
@@ -345,7 +344,7 @@ TEST_F(ConvertEngine, ANameThatIsOnlyAnExtensionGivesAVisibleFileInTheChosenForm
     FileItem* second = Add(TAB_NORMAL, ".jpg", "");
     FileItem* third = Add(TAB_NORMAL, ".png", "");
     third->m_strPath = testsupport::Wide(twin + "/.png");
-    for (FileItem* item : m_dlg.GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(TAB_NORMAL))
         item->m_nOutType = 0; // png
     m_dlg.StartConvert(TAB_NORMAL);
     ASSERT_TRUE(WaitIdle(TAB_NORMAL));
@@ -405,7 +404,7 @@ TEST_F(ConvertEngine, ThreeTabsConvertAtOnce)
     for (int tab = 0; tab < TAB_COUNT; ++tab)
         ASSERT_TRUE(WaitIdle(tab));
     for (int tab = 0; tab < TAB_COUNT; ++tab)
-        for (FileItem* item : m_dlg.GetTabItems(tab))
+        for (const std::unique_ptr<FileItem>& item : m_dlg.GetTabItems(tab))
             EXPECT_EQ(item->m_nStatus, FILE_DONE);
     EXPECT_EQ(g_results, 15);
 }

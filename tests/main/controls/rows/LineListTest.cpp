@@ -97,7 +97,7 @@ TEST_F(LineList, RefreshLineRedrawsOnlyItsRowAndAFailedRowCanBeRetried)
 {
     ListHost rows;
     rows.AddFiles(3);
-    for (FileItem* item : rows.items)
+    for (const std::unique_ptr<FileItem>& item : rows.items)
     {
         item->m_nStatus = FILE_DONE;
         item->m_nProgress = 100;
@@ -125,7 +125,7 @@ TEST_F(LineList, RefreshLineRedrawsOnlyItsRowAndAFailedRowCanBeRetried)
     rows.items[2]->m_strPath = L"changed";
     CLineListUI::RefreshLine(row);
     EXPECT_NE(rows.Text(2, L"file_name"), L"changed");
-    row->SetTag(reinterpret_cast<UINT_PTR>(rows.items[2]));
+    row->SetTag(reinterpret_cast<UINT_PTR>(rows.items[2].get()));
 }
 
 TEST_F(LineList, SortLinesOrdersByIdAndRefreshesEveryRow)
@@ -137,7 +137,7 @@ TEST_F(LineList, SortLinesOrdersByIdAndRefreshesEveryRow)
     {
         FileItem* item = nullptr;
         ASSERT_TRUE(rows.list->GetLineItem(i, &item));
-        EXPECT_EQ(item, rows.items[i]);
+        EXPECT_EQ(item, rows.items[i].get());
         EXPECT_EQ(rows.Text(i, L"file_name"), rows.items[i]->m_strPath);
     }
 
@@ -145,11 +145,11 @@ TEST_F(LineList, SortLinesOrdersByIdAndRefreshesEveryRow)
     ListHost mixed;
     for (int id : {7, 3, 9, 1})
     {
-        FileItem* item = mixed.NewItem();
+        std::unique_ptr<FileItem> item = mixed.NewItem();
         item->m_nId = id;
         item->m_nProgress = id * 10;
-        ASSERT_TRUE(mixed.list->AddLine(item));
-        mixed.items.push_back(item);
+        ASSERT_TRUE(mixed.list->AddLine(item.get()));
+        mixed.items.push_back(std::move(item));
     }
     mixed.list->SortLines();
     const int expected[] = {1, 3, 7, 9};
@@ -169,7 +169,7 @@ TEST_F(LineList, SortLinesOrdersByIdAndRefreshesEveryRow)
     first->SetTag(0);
     mixed.list->SortLines();
     EXPECT_EQ(mixed.list->GetItemAt(3), first);
-    first->SetTag(reinterpret_cast<UINT_PTR>(mixed.items[3]));
+    first->SetTag(reinterpret_cast<UINT_PTR>(mixed.items[3].get()));
 }
 
 TEST_F(LineList, RemovedRowsKeepRowIShowingItemI)
@@ -180,17 +180,17 @@ TEST_F(LineList, RemovedRowsKeepRowIShowingItemI)
     for (int index : {2, 0, 3})
     {
         ASSERT_TRUE(rows.list->RemoveLine(index));
-        FileItem* gone = rows.items[static_cast<std::size_t>(index)];
+        std::unique_ptr<FileItem> gone = std::move(rows.items[static_cast<std::size_t>(index)]);
         rows.items.erase(rows.items.begin() + index);
         rows.list->SortLines();
-        delete gone;
+        gone.reset();
         rows.host.Pump(); // the removed row is destroyed once the message is done
         ASSERT_EQ(rows.list->GetCount(), static_cast<int>(rows.items.size()));
         for (int i = 0; i < rows.list->GetCount(); ++i)
         {
             FileItem* item = nullptr;
             ASSERT_TRUE(rows.list->GetLineItem(i, &item));
-            EXPECT_EQ(item, rows.items[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(item, rows.items[static_cast<std::size_t>(i)].get());
             EXPECT_EQ(rows.Text(i, L"file_name"), item->m_strPath);
         }
     }
@@ -207,7 +207,7 @@ TEST_F(LineList, RemovedRowsKeepRowIShowingItemI)
     rows.list->GetItemAt(1)->SetTag(0);
     EXPECT_TRUE(rows.list->GetLineItem(1, &out));
     EXPECT_EQ(out, nullptr);
-    rows.list->GetItemAt(1)->SetTag(reinterpret_cast<UINT_PTR>(rows.items[1]));
+    rows.list->GetItemAt(1)->SetTag(reinterpret_cast<UINT_PTR>(rows.items[1].get()));
 }
 
 TEST_F(LineList, RowsAreBuiltFromTheMarkupReadOnce)
@@ -240,10 +240,9 @@ TEST_F(LineList, AnItemWhoseRowCannotBeBuiltIsTakenBackOut)
         if (markup)
             testsupport::WriteFile(skin / "LineItem.xml", markup);
         ListHost rows;
-        FileItem* lone = rows.NewItem();
-        EXPECT_FALSE(rows.list->AddLine(lone));
+        const std::unique_ptr<FileItem> lone = rows.NewItem();
+        EXPECT_FALSE(rows.list->AddLine(lone.get()));
         EXPECT_EQ(rows.list->GetCount(), 0);
-        delete lone;
 
         // Through the tab's vector: the item goes again, rows and items stay in step.
         EXPECT_FALSE(rows.list->AddLine(rows.items, rows.NewItem()));
@@ -312,7 +311,7 @@ TEST_F(LineList, RowButtonsNotifyWithTheirRowAndStandWhereTheTabWantsThem)
         ASSERT_EQ(row, rows.list->GetItemAt(2));
         FileItem* item = nullptr;
         ASSERT_TRUE(rows.list->GetLineItem(AsListItem(row)->GetIndex(), &item));
-        EXPECT_EQ(item, rows.items[2]);
+        EXPECT_EQ(item, rows.items[2].get());
         rows.host.notes.clear();
     }
     // Three buttons at 40, 112 and 184 of their cell; no settings button.

@@ -31,13 +31,11 @@ ListHost::~ListHost()
 {
     if (list)
         list->RemoveAll();
-    for (FileItem* item : items)
-        delete item;
 }
 
-FileItem* ListHost::NewItem()
+std::unique_ptr<FileItem> ListHost::NewItem()
 {
-    auto* item = new FileItem;
+    auto item = std::make_unique<FileItem>();
     item->m_nId = m_nextId++;
     item->m_strPath = L"/home/user/Pictures/photo_" + std::to_wstring(item->m_nId) + L".png";
     item->m_strType = L"PNG";

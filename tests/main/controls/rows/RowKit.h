@@ -7,6 +7,7 @@
 #include "main/controls/LineListUI.h"
 #include "main/convert/FileItem.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     ListHost& operator=(const ListHost&) = delete;
 
     // A new item of this tab with the next id, waiting, without a row.
-    FileItem* NewItem();
+    std::unique_ptr<FileItem> NewItem();
     // count new items with their rows, then one sort, as the intake adds files.
     void AddFiles(int count);
     DuiLib::CControlUI* Control(int row, const wchar_t* name);
@@ -36,7 +37,7 @@ public:
 
     ControlHost host;
     CLineListUI* list = nullptr;
-    std::vector<FileItem*> items;
+    std::vector<std::unique_ptr<FileItem>> items;
 
 private:
     int m_kind;

@@ -41,7 +41,7 @@ MainWindow::~MainWindow()
 std::vector<std::wstring> MainWindow::Paths(int tab)
 {
     std::vector<std::wstring> paths;
-    for (const FileItem* item : m_dlg->GetTabItems(tab))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(tab))
         paths.push_back(item->m_strPath);
     return paths;
 }

@@ -37,7 +37,7 @@ protected:
     std::vector<std::wstring> Types(int tab)
     {
         std::vector<std::wstring> types;
-        for (const FileItem* item : m_win.dlg().GetTabItems(tab))
+        for (const std::unique_ptr<FileItem>& item : m_win.dlg().GetTabItems(tab))
             types.push_back(item->m_strType);
         return types;
     }
@@ -272,7 +272,7 @@ TEST_F(IntakeRoads, ClearKeepsTheIdCountAndTheHintFollowsTheRows)
     EXPECT_FALSE(m_win.HintVisible(TAB_NORMAL));
     EXPECT_EQ(m_win.RowPaths(TAB_NORMAL), (Paths{a, b, a}));
     std::vector<int> ids;
-    for (const FileItem* item : m_win.dlg().GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_win.dlg().GetTabItems(TAB_NORMAL))
         ids.push_back(item->m_nId);
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
 

@@ -6,6 +6,7 @@
 #include "common/http/HttpMgr.h"
 #include "main/controls/LineListUI.h"
 #include "main/convert/MagickDriver.h"
+#include "main/convert/OutputType.h"
 #include "main/windows/SettingDlg.h"
 #include "main/windows/TipsDlg.h"
 
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace DuiLib;
 using namespace mainwndtest;
@@ -232,7 +235,7 @@ TEST_F(MainWindowTest, RowButtonsActOnTheirOwnRowAndAreRefusedWhileTheTabConvert
     AddImages(TAB_COMPRESS, 3);
     RecordingOpener opener(m_dir);
     // Rows of a finished run, so that every row button shows.
-    for (FileItem* item : m_dlg->GetTabItems(TAB_COMPRESS))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_COMPRESS))
     {
         item->m_nStatus = FILE_DONE;
         item->m_nProgress = 100;
@@ -269,7 +272,7 @@ TEST_F(MainWindowTest, RowButtonsActOnTheirOwnRowAndAreRefusedWhileTheTabConvert
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 1, L"op_del")));
     ASSERT_EQ(m_dlg->GetTabItems(TAB_COMPRESS).size(), 2u);
     EXPECT_EQ(m_dlg->GetTabList(TAB_COMPRESS)->GetCount(), 2);
-    for (FileItem* item : m_dlg->GetTabItems(TAB_COMPRESS))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_COMPRESS))
         EXPECT_NE(item->m_nId, deletedId);
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 1, L"op_del")));
     ASSERT_TRUE(Click(RowControl(TAB_COMPRESS, 0, L"op_del")));
@@ -300,7 +303,7 @@ TEST_F(MainWindowTest, RowSettingsTakeTheDialogsValuesOnlyWhenConfirmed)
 {
     ASSERT_TRUE(Click(L"op_compress"));
     AddImages(TAB_COMPRESS, 1);
-    FileItem* item = m_dlg->GetTabItems(TAB_COMPRESS)[0];
+    FileItem* item = m_dlg->GetTabItems(TAB_COMPRESS)[0].get();
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ActOnSettingDialog);
 
     g_confirmSetting = false;
@@ -337,7 +340,7 @@ TEST_F(MainWindowTest, ARowsComboChangesOnlyThatRowUntilTheTabsOptionOverwritesA
     m_dlg->m_tabs[TAB_NORMAL].m_bConverting = false;
 
     ASSERT_TRUE(Click(L"nc_radio_jpg"));
-    for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nOutType, 1);
     EXPECT_EQ(static_cast<CComboUI*>(RowControl(TAB_NORMAL, 0, L"combo_out_type"))->GetCurSel(), 1);
     ASSERT_TRUE(Click(L"nc_radio_bmp"));
@@ -375,7 +378,7 @@ TEST_F(MainWindowTest, OutputTypeOfAConvertingTabHoldsOnEveryRoad)
     auto expectKept = [&](const char* road) {
         EXPECT_TRUE(IsSelected(png)) << road;
         EXPECT_FALSE(IsSelected(jpg) || IsSelected(bmp)) << road;
-        for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+        for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
             EXPECT_EQ(item->m_nOutType, 0) << road;
         const std::vector<std::wstring> toasts = OpenToasts();
         EXPECT_FALSE(toasts.empty()) << road;
@@ -414,7 +417,7 @@ TEST_F(MainWindowTest, OutputTypeOfAConvertingTabHoldsOnEveryRoad)
     platform::headless::InjectMessage(m_hwnd, WM_KEYDOWN, VK_SPACE, 0);
     Pump();
     EXPECT_TRUE(IsSelected(bmp));
-    for (FileItem* item : m_dlg->GetTabItems(TAB_NORMAL))
+    for (const std::unique_ptr<FileItem>& item : m_dlg->GetTabItems(TAB_NORMAL))
         EXPECT_EQ(item->m_nOutType, 2);
     EXPECT_TRUE(OpenToasts().empty());
 }
@@ -453,6 +456,71 @@ TEST_F(MainWindowTest, ARealRunUpdatesRowsAndButtons)
     EXPECT_TRUE(RowControl(TAB_NORMAL, 3, L"error_info")->IsVisible());
 }
 
+TEST_F(MainWindowTest, EveryTabsOutputOptionsWriteTheFormatTheirRowsAndOptionsName)
+{
+    MagickStartup(PICTAVO_MAGICK_CONFIG_DIR);
+    // How a file of each format the options show begins.
+    const std::map<std::wstring, std::string> signatures = {
+        {L"PNG", "\x89PNG"}, {L"JPG", "\xFF\xD8\xFF"}, {L"BMP", "BM"}};
+    const std::string heic = m_dir / "photo.heic";
+    const std::string heicSource = MakeImage(m_dir / "heic_source.png");
+    ASSERT_EQ(std::system(("heif-enc -o '" + heic + "' '" + heicSource + "' >/dev/null 2>&1").c_str()), 0);
+    const std::wstring prefixes[TAB_COUNT] = {L"nc_", L"hc_", L"cc_"};
+    const LPCTSTR pages[TAB_COUNT] = {L"op_normal", L"op_heic", L"op_compress"};
+
+    for (int tab = 0; tab < TAB_COUNT; ++tab)
+    {
+        ASSERT_TRUE(Click(pages[tab]));
+        for (int type = 0; type < OUTPUT_TYPE_COUNT; ++type)
+        {
+            const OutputType* outputType = FindOutputType(type);
+            ASSERT_NE(outputType, nullptr) << type;
+            const std::wstring extension = outputType->extension;
+            const std::wstring name = prefixes[tab] + outputType->optionName;
+            const std::string where = testsupport::Narrow(name);
+            CControlUI* option = Control(name.c_str());
+            ASSERT_NE(option, nullptr) << where;
+            // The option's text names the format ("PNG"); the table's extension is that word.
+            const std::wstring shown = option->GetText().GetData();
+            ASSERT_TRUE(signatures.contains(shown)) << where;
+            std::wstring lower = shown;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+            EXPECT_EQ(lower, extension) << where;
+            ASSERT_TRUE(Click(option));
+            EXPECT_EQ(m_dlg->GetOutType(tab), type) << where;
+
+            m_dlg->ClearList(tab);
+            const std::string input =
+                tab == TAB_HEIC
+                    ? heic
+                    : MakeImage(m_dir / ("in" + std::to_string(tab) + "_" + std::to_string(type) + ".png"));
+            m_dlg->AddFiles(tab, {testsupport::Wide(input)});
+            Pump();
+            ASSERT_EQ(m_dlg->GetTabItems(tab).size(), 1u) << where;
+            // The row's combo stands on the same number, and its entry there is the extension.
+            auto* combo = static_cast<CComboUI*>(RowControl(tab, 0, L"combo_out_type"));
+            ASSERT_NE(combo, nullptr) << where;
+            EXPECT_EQ(combo->GetCurSel(), type) << where;
+            ASSERT_NE(combo->GetItemAt(type), nullptr) << where;
+            EXPECT_EQ(std::wstring(combo->GetItemAt(type)->GetText().GetData()), extension) << where;
+
+            ASSERT_TRUE(Click((prefixes[tab] + L"btn_start_conv").c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return !m_dlg->IsConverting(tab); }, 30000)) << where;
+            const FileItem& item = *m_dlg->GetTabItems(tab)[0];
+            ASSERT_EQ(item.m_nStatus, FILE_DONE) << where;
+            const std::string output = testsupport::Narrow(item.m_strOutPath);
+            EXPECT_EQ(std::filesystem::path(output).extension().string(),
+                      "." + testsupport::Narrow(extension))
+                << where;
+            const std::string& signature = signatures.at(shown);
+            std::string head(signature.size(), '\0');
+            std::ifstream(output, std::ios::binary)
+                .read(head.data(), static_cast<std::streamsize>(head.size()));
+            EXPECT_EQ(head, signature) << where << " wrote " << output;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, ResultMessagesOfEachTabReachTheirRowsAndEndTheRun)
 {
     AddImages(TAB_HEIC, 2);
@@ -470,7 +538,7 @@ TEST_F(MainWindowTest, ResultMessagesOfEachTabReachTheirRowsAndEndTheRun)
     {
         ASSERT_TRUE(Click(c.tab == TAB_HEIC ? L"op_heic" : L"op_compress"));
         // A run whose worker cannot reach the files: the results below are the window's input.
-        std::vector<FileItem*>& items = m_dlg->GetTabItems(c.tab);
+        std::vector<std::unique_ptr<FileItem>>& items = m_dlg->GetTabItems(c.tab);
         m_dlg->m_tabs[c.tab].m_bConverting = true;
         Control(c.start)->SetVisible(false);
         Control(c.cancel)->SetVisible(true);
