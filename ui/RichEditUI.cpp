@@ -218,11 +218,16 @@ void CRichEditUI::DoEvent(TEventUI& event)
 void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
     // Always a read-only, multi-line, rich view here: the attributes that would choose otherwise
-    // are taken and change nothing.
+    // are taken and change nothing. The text lays itself out as it is set.
     const auto unchanged = [](CRichEditUI&, LPCTSTR) {};
-    static const AttributeSetter<CRichEditUI> kFixed[] = {
-        {L"readonly", unchanged},   {L"multiline", unchanged}, {L"wanttab", unchanged},
-        {L"wantreturn", unchanged}, {L"rich", unchanged},      {L"autovscroll", unchanged},
+    static const AttributeSetter<CRichEditUI> kWithoutRelayout[] = {
+        {L"readonly", unchanged},
+        {L"multiline", unchanged},
+        {L"wanttab", unchanged},
+        {L"wantreturn", unchanged},
+        {L"rich", unchanged},
+        {L"autovscroll", unchanged},
+        {L"text", [](CRichEditUI& c, LPCTSTR v) { c.SetText(v); }},
     };
     static const AttributeSetter<CRichEditUI> kSetters[] = {
         {L"vscrollbar", [](CRichEditUI& c, LPCTSTR v) { c.m_bScrollEnabled = ParseBool(v); }},
@@ -232,12 +237,11 @@ void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         {L"textpadding", [](CRichEditUI& c, LPCTSTR v) { c.m_rcTextPadding = ParseRect(v); }},
         {L"inset", [](CRichEditUI& c, LPCTSTR v) { c.m_rcTextPadding = ParseRect(v); }},
     };
-    if (ApplyAttribute(kFixed, *this, pstrName, pstrValue))
+    if (ApplyAttribute(kWithoutRelayout, *this, pstrName, pstrValue))
         return;
     if (!ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
-    if (std::wcscmp(pstrName != nullptr ? pstrName : L"", L"text") != 0)
-        Relayout();
+    Relayout();
 }
 
 void CRichEditUI::DoPaint(HDC hDC, const RECT& rcPaint)

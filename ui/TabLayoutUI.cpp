@@ -1,6 +1,7 @@
 #include "ui/TabLayoutUI.h"
 
 #include "ui/AttributeParse.h"
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 
 #include <cwchar>
@@ -104,9 +105,10 @@ void CTabLayoutUI::SetPos(RECT rc, bool bNeedInvalidate)
 
 void CTabLayoutUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"selectedid") == 0)
-        SelectItem(ParseInt(pstrValue));
-    else
+    static const AttributeSetter<CTabLayoutUI> kSetters[] = {
+        {L"selectedid", [](CTabLayoutUI& c, LPCTSTR v) { c.SelectItem(ParseInt(v)); }},
+    };
+    if (!ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CContainerUI::SetAttribute(pstrName, pstrValue);
 }
 } // namespace DuiLib

@@ -1,6 +1,7 @@
 #include "main/controls/AccProgress.h"
 
 #include "main/controls/FrameList.h"
+#include "ui/AttributeTable.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -19,14 +20,16 @@ LPVOID CAccProgress::GetInterface(LPCTSTR pstrName)
 
 void CAccProgress::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"accpro") != 0)
-    {
+    static const DuiLib::AttributeSetter<CAccProgress> kSetters[] = {
+        {L"accpro",
+         [](CAccProgress& c, LPCTSTR v) {
+             c.m_vecFrames = ParseFrameList(v);
+             c.m_nFrameCount = c.m_vecFrames.empty() ? 1 : static_cast<int>(c.m_vecFrames.size());
+             c.Invalidate();
+         }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CTextUI::SetAttribute(pstrName, pstrValue);
-        return;
-    }
-    m_vecFrames = ParseFrameList(pstrValue);
-    m_nFrameCount = m_vecFrames.empty() ? 1 : static_cast<int>(m_vecFrames.size());
-    Invalidate();
 }
 
 int CAccProgress::ShownFrame() const

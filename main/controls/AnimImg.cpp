@@ -1,6 +1,7 @@
 #include "main/controls/AnimImg.h"
 
 #include "main/controls/FrameList.h"
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 
 #include <algorithm>
@@ -57,16 +58,17 @@ void CAnimImg::DoEvent(DuiLib::TEventUI& event)
 
 void CAnimImg::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"speed") == 0)
-        m_nSpeed = ReadSpeed(pstrValue);
-    else if (std::wcscmp(pstrName, L"anim") == 0)
-    {
-        m_vecFrames = ParseFrameList(pstrValue);
-        m_nFrameCount = m_vecFrames.empty() ? 1 : static_cast<int>(m_vecFrames.size());
-        m_nCurFrame = 0;
-        Invalidate();
-    }
-    else
+    static const DuiLib::AttributeSetter<CAnimImg> kSetters[] = {
+        {L"speed", [](CAnimImg& c, LPCTSTR v) { c.m_nSpeed = ReadSpeed(v); }},
+        {L"anim",
+         [](CAnimImg& c, LPCTSTR v) {
+             c.m_vecFrames = ParseFrameList(v);
+             c.m_nFrameCount = c.m_vecFrames.empty() ? 1 : static_cast<int>(c.m_vecFrames.size());
+             c.m_nCurFrame = 0;
+             c.Invalidate();
+         }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CTextUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -1,5 +1,6 @@
 #include "main/controls/CircleImageUI.h"
 
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/RenderEngine.h"
 
@@ -43,15 +44,17 @@ void CCircleImageUI::DoEvent(DuiLib::TEventUI& event)
 
 void CCircleImageUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"speed") != 0)
-    {
+    static const DuiLib::AttributeSetter<CCircleImageUI> kSetters[] = {
+        {L"speed",
+         [](CCircleImageUI& c, LPCTSTR v) {
+             // Kept within one turn so that the angle cannot overflow at any speed.
+             c.m_nSpeed = static_cast<int>(std::wcstoul(v, nullptr, 10) % 360);
+             if (c.m_pManager != nullptr)
+                 c.m_pManager->SetTimer(&c, CIRCLE_TIMER_ID, 100);
+         }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CButtonUI::SetAttribute(pstrName, pstrValue);
-        return;
-    }
-    // Kept within one turn so that the angle cannot overflow at any speed.
-    m_nSpeed = static_cast<int>(std::wcstoul(pstrValue, nullptr, 10) % 360);
-    if (m_pManager != nullptr)
-        m_pManager->SetTimer(this, CIRCLE_TIMER_ID, 100);
 }
 
 void CCircleImageUI::PaintBkImage(HDC hDC)

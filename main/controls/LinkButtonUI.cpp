@@ -1,5 +1,7 @@
 #include "main/controls/LinkButtonUI.h"
 
+#include "ui/AttributeTable.h"
+
 #include <cwchar>
 
 LPCTSTR CLinkButtonUI::GetClass() const
@@ -22,9 +24,11 @@ void CLinkButtonUI::SetHoverFont(int index)
 
 void CLinkButtonUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"hFont") == 0)
-        SetHoverFont(static_cast<int>(std::wcstol(pstrValue, nullptr, 10))); // no digits: 0
-    else
+    static const DuiLib::AttributeSetter<CLinkButtonUI> kSetters[] = {
+        {L"hFont", // no digits: 0
+         [](CLinkButtonUI& c, LPCTSTR v) { c.SetHoverFont(static_cast<int>(std::wcstol(v, nullptr, 10))); }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CButtonUI::SetAttribute(pstrName, pstrValue);
 }
 

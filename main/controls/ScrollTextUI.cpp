@@ -1,5 +1,6 @@
 #include "main/controls/ScrollTextUI.h"
 
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 #include "ui/RenderEngine.h"
 
@@ -123,11 +124,15 @@ void CScrollTextUI::ScrollStep()
 
 void CScrollTextUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"speed") == 0)
-        m_nSpeed = static_cast<int>(std::clamp(std::wcstol(pstrValue, nullptr, 10), -kMaxSpeed, kMaxSpeed));
-    else if (std::wcscmp(pstrName, L"hfont") == 0)
-        m_iHoverFont = static_cast<int>(std::wcstol(pstrValue, nullptr, 10));
-    else
+    static const DuiLib::AttributeSetter<CScrollTextUI> kSetters[] = {
+        {L"speed",
+         [](CScrollTextUI& c, LPCTSTR v) {
+             c.m_nSpeed = static_cast<int>(std::clamp(std::wcstol(v, nullptr, 10), -kMaxSpeed, kMaxSpeed));
+         }},
+        {L"hfont",
+         [](CScrollTextUI& c, LPCTSTR v) { c.m_iHoverFont = static_cast<int>(std::wcstol(v, nullptr, 10)); }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CTextUI::SetAttribute(pstrName, pstrValue);
 }
 

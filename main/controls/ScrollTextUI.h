@@ -23,6 +23,7 @@ public:
     int GetOffset() const { return m_nOffset; }
     int GetTextWidth() const { return m_nTextWidth; }
     bool IsHot() const { return m_bHot; }
+    int GetHoverFont() const { return m_iHoverFont; }
 
 private:
     void MeasureText();

@@ -1,6 +1,7 @@
 #include "main/controls/WkeWebkitUI.h"
 
 #include "main/services/WkeApi.h"
+#include "ui/AttributeTable.h"
 #include "ui/PaintManagerUI.h"
 
 #include "platform/Gdi.h"
@@ -88,9 +89,11 @@ void CWkeWebkitUI::DoInit()
 
 void CWkeWebkitUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"alpha") == 0)
-        m_nAlpha = static_cast<int>(std::wcstol(pstrValue, nullptr, 10));
-    else
+    static const DuiLib::AttributeSetter<CWkeWebkitUI> kSetters[] = {
+        {L"alpha",
+         [](CWkeWebkitUI& c, LPCTSTR v) { c.m_nAlpha = static_cast<int>(std::wcstol(v, nullptr, 10)); }},
+    };
+    if (!DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue))
         CControlUI::SetAttribute(pstrName, pstrValue);
 }
 

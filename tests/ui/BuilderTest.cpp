@@ -164,6 +164,31 @@ TEST(DialogBuilder, CustomTagsComeFromTheCallbackAndPassUnknownAttributesToTheir
     EXPECT_NE(pm.FindSubControlByName(root.get(), L"after"), nullptr);
 }
 
+TEST(DialogBuilder, TabLayoutOpensOnThePageItsSelectedidNames)
+{
+    struct Case
+    {
+        const wchar_t* selectedid;
+        int page; // the first page when the value names none
+    };
+    const Case cases[] = {{L"2", 2}, {L"1", 1}, {L"3", 0}, {L"-1", 0}, {L"none", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selectedid);
+        const std::wstring markup = std::wstring(L"<TabLayout name=\"tabs\" selectedid=\"") + c.selectedid +
+                                    L"\"><Control name=\"p0\"/><Control name=\"p1\"/><Control name=\"p2\"/>"
+                                    L"</TabLayout>";
+        CPaintManagerUI pm;
+        CDialogBuilder builder;
+        std::unique_ptr<CControlUI> root(builder.Create(markup.c_str(), nullptr, nullptr, &pm));
+        auto* tabs = static_cast<CTabLayoutUI*>(root ? root->GetInterface(L"TabLayout") : nullptr);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->GetCurSel(), c.page);
+        for (int i = 0; i < tabs->GetCount(); ++i)
+            EXPECT_EQ(tabs->GetItemAt(i)->IsVisible(), i == c.page) << "page " << i;
+    }
+}
+
 TEST(DialogBuilder, RebuildsFromTheKeptMarkupWithoutReadingAgain)
 {
     CPaintManagerUI pm;

@@ -23,6 +23,18 @@ CDuiString Wide(const char* text)
     return CDuiString(platform::FromUtf8(text != nullptr ? text : ""));
 }
 
+// The menu's own skin tags, matched exactly, and what each one makes.
+struct MenuTag
+{
+    LPCTSTR tag;
+    CControlUI* (*make)();
+};
+
+template <typename T> CControlUI* Make()
+{
+    return new T;
+}
+
 bool IsButtonUp(UINT message)
 {
     return message == WM_CONTEXTMENU || message == WM_NCLBUTTONUP || message == WM_NCRBUTTONUP ||
@@ -105,15 +117,18 @@ CDuiMenu::~CDuiMenu()
 
 CControlUI* CDuiMenu::CreateControl(LPCTSTR pstrClass)
 {
+    static const MenuTag kTags[] = {
+        {L"Menu", &Make<CMenuUI>},
+        {L"MenuItem", &Make<CMenuElementUI>},
+        {L"StaticMenuItem", &Make<CStaticMenuElementUI>},
+        {L"MenuContainer", &Make<CMenuContainer>},
+    };
     const CDuiString tag(pstrClass);
-    if (tag == L"Menu")
-        return new CMenuUI;
-    if (tag == L"MenuItem")
-        return new CMenuElementUI;
-    if (tag == L"StaticMenuItem")
-        return new CStaticMenuElementUI;
-    if (tag == L"MenuContainer")
-        return new CMenuContainer;
+    for (const MenuTag& entry : kTags)
+    {
+        if (tag == entry.tag)
+            return entry.make();
+    }
     return nullptr;
 }
 

@@ -1,12 +1,17 @@
 #include "ui/menu/MenuContainer.h"
 
+#include "ui/AttributeTable.h"
+
 #include <cwchar>
 
 void CMenuContainer::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"interval") == 0)
-        m_nInterval = static_cast<int>(std::wcstol(pstrValue, nullptr, 10));
-    else if (std::wcscmp(pstrName, L"keyevent") == 0)
-        m_bKeyEvent = std::wcscmp(pstrValue, L"true") == 0;
+    static const DuiLib::AttributeSetter<CMenuContainer> kSetters[] = {
+        {L"interval",
+         [](CMenuContainer& c, LPCTSTR v) { c.m_nInterval = static_cast<int>(std::wcstol(v, nullptr, 10)); }},
+        {L"keyevent", [](CMenuContainer& c, LPCTSTR v) { c.m_bKeyEvent = std::wcscmp(v, L"true") == 0; }},
+    };
+    // The container is handed every attribute, the menu's own ones too.
+    DuiLib::ApplyAttribute(kSetters, *this, pstrName, pstrValue);
     CContainerUI::SetAttribute(pstrName, pstrValue);
 }

@@ -5,6 +5,8 @@
 #include "ui/menu/MenuUI.h"
 #include "ui/menu/MenuWnd.h"
 
+#include "ui/AttributeTable.h"
+
 #include "platform/Input.h"
 
 #include <cwchar>
@@ -20,13 +22,16 @@ LPVOID CMenuElementUI::GetInterface(LPCTSTR pstrName)
 
 void CMenuElementUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"extendmenu") == 0)
-    {
-        m_bHasSubMenu = true;
-        m_strExtendMenu = pstrValue;
-    }
-    else if (std::wcscmp(pstrName, L"command") == 0)
-        m_strCommand = pstrValue;
+    static const AttributeSetter<CMenuElementUI> kSetters[] = {
+        {L"extendmenu",
+         [](CMenuElementUI& c, LPCTSTR v) {
+             c.m_bHasSubMenu = true;
+             c.m_strExtendMenu = v;
+         }},
+        {L"command", [](CMenuElementUI& c, LPCTSTR v) { c.m_strCommand = v; }},
+    };
+    // The list element is handed every attribute, the row's own ones too.
+    ApplyAttribute(kSetters, *this, pstrName, pstrValue);
     CListContainerElementUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -4,6 +4,8 @@
 #include "ui/menu/MenuElementUI.h"
 #include "ui/menu/MenuWnd.h"
 
+#include "ui/AttributeTable.h"
+
 #include <cwchar>
 
 using namespace DuiLib;
@@ -32,8 +34,11 @@ LPVOID CMenuUI::GetInterface(LPCTSTR pstrName)
 
 void CMenuUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
 {
-    if (std::wcscmp(pstrName, L"major") == 0)
-        m_bMajor = std::wcscmp(pstrValue, L"true") == 0;
+    static const AttributeSetter<CMenuUI> kSetters[] = {
+        {L"major", [](CMenuUI& c, LPCTSTR v) { c.m_bMajor = std::wcscmp(v, L"true") == 0; }},
+    };
+    // The list is handed every attribute, the menu's own one too.
+    ApplyAttribute(kSetters, *this, pstrName, pstrValue);
     CListUI::SetAttribute(pstrName, pstrValue);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace DuiLib;
@@ -91,4 +92,108 @@ TEST(RichEditTest, StreamedRtfIsWrappedAndScrolls)
     edit->SetText(L"short");
     EXPECT_EQ(edit->GetScrollRange(), 0);
     EXPECT_EQ(edit->GetScrollPos(), 0);
+}
+
+namespace
+{
+// A view of the given attributes under a plain one, both 300 x 100, with fonts 0 and a larger 1.
+std::wstring TwoViews(const wchar_t* attributes)
+{
+    return std::wstring(L"<Window><Font id=\"0\" name=\"Microsoft YaHei\" size=\"14\" default=\"true\"/>"
+                        L"<Font id=\"1\" name=\"Microsoft YaHei\" size=\"28\"/><VerticalLayout>"
+                        L"<RichEdit name=\"plain\"/><RichEdit name=\"edit\" ") +
+           attributes + L"/></VerticalLayout></Window>";
+}
+
+// Enough lines for either view to scroll.
+void Fill(CRichEditUI& view)
+{
+    std::wstring text;
+    for (int i = 0; i < 40; ++i)
+        text += L"许可协议 licence paragraph\n";
+    view.SetText(text.c_str());
+}
+
+// Pixels of the view that are clearly red.
+int RedPixels(ControlHost& host, const CRichEditUI& view)
+{
+    cairo_surface_t* surface = host.Paint();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const RECT rc = view.GetPos();
+    int red = 0;
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+    {
+        for (LONG x = rc.left; x < rc.right; ++x)
+        {
+            const unsigned pixel = *reinterpret_cast<const unsigned*>(data + y * stride + x * 4);
+            red += ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
+struct ViewAttribute
+{
+    const wchar_t* attributes;
+    std::function<void(ControlHost& host, CRichEditUI& edit, CRichEditUI& plain)> check;
+};
+} // namespace
+
+TEST(RichEditTest, EveryAttributeFromTheSkinTakesEffect)
+{
+    const ViewAttribute cases[] = {
+        {L"text=\"许可协议\"", [](ControlHost&, CRichEditUI& edit,
+                                  CRichEditUI&) { EXPECT_EQ(edit.GetText(), CDuiString(L"许可协议")); }},
+        {L"vscrollbar=\"false\"",
+         [](ControlHost&, CRichEditUI& edit, CRichEditUI& plain) {
+             Fill(edit);
+             Fill(plain);
+             EXPECT_GT(plain.GetScrollRange(), 0);
+             EXPECT_EQ(edit.GetScrollRange(), 0);
+         }},
+        {L"vscrollbarstyle=\"width=&quot;16&quot;\"",
+         [](ControlHost&, CRichEditUI& edit, CRichEditUI& plain) {
+             ASSERT_NE(plain.GetVerticalScrollBar()->GetThickness(), 16);
+             EXPECT_EQ(edit.GetVerticalScrollBar()->GetThickness(), 16);
+         }},
+        {L"font=\"1\"",
+         [](ControlHost&, CRichEditUI& edit, CRichEditUI& plain) {
+             Fill(edit);
+             Fill(plain);
+             EXPECT_GT(edit.GetVerticalScrollBar()->GetLineSize(),
+                       plain.GetVerticalScrollBar()->GetLineSize());
+             EXPECT_GT(edit.GetContentHeight(), plain.GetContentHeight());
+         }},
+        {L"textcolor=\"#FFFF0000\"",
+         [](ControlHost& host, CRichEditUI& edit, CRichEditUI& plain) {
+             Fill(edit);
+             Fill(plain);
+             EXPECT_EQ(RedPixels(host, plain), 0);
+             EXPECT_GT(RedPixels(host, edit), 0);
+         }},
+        {L"textpadding=\"0,20,0,20\"",
+         [](ControlHost&, CRichEditUI& edit, CRichEditUI&) {
+             Fill(edit);
+             EXPECT_EQ(edit.GetScrollRange(), edit.GetContentHeight() - 60);
+         }},
+        {L"inset=\"0,20,0,20\"",
+         [](ControlHost&, CRichEditUI& edit, CRichEditUI&) {
+             Fill(edit);
+             EXPECT_EQ(edit.GetScrollRange(), edit.GetContentHeight() - 60);
+         }},
+    };
+    for (const ViewAttribute& attribute : cases)
+    {
+        SCOPED_TRACE(attribute.attributes);
+        ControlHost host(300, 200);
+        ASSERT_NE(host.Load(TwoViews(attribute.attributes).c_str()), nullptr);
+        auto* edit = static_cast<CRichEditUI*>(host.Manager().FindControl(L"edit"));
+        auto* plain = static_cast<CRichEditUI*>(host.Manager().FindControl(L"plain"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_EQ(edit->GetHeight(), 100);
+        attribute.check(host, *edit, *plain);
+    }
 }

@@ -1,9 +1,12 @@
 // The popup menu on the headless backend: the real tray menu of the program's skin and small
 // menus of the test's own, driven by keys and clicks queued before the menu's loop runs.
+#include "ui/menu/MenuContainer.h"
 #include "ui/menu/MenuElementUI.h"
 #include "ui/menu/MenuEx.h"
 #include "ui/menu/MenuUI.h"
+#include "ui/menu/MenuUIEx.h"
 #include "ui/menu/MenuWnd.h"
+#include "ui/menu/StaticMenuElementUI.h"
 
 #include "platform/Input.h"
 #include "platform/Resources.h"
@@ -11,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
 #include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 using namespace DuiLib;
@@ -411,4 +419,30 @@ TEST_F(PopupMenuTest, BadSkinsAreSkippedAndNeverLoopOrCrash)
         ClickOutside();
         EXPECT_STREQ(L"null", menu.Popup(m_probe.hwnd, 300, 300).GetData());
     }
+}
+
+TEST(PopupMenuTags, EachTagMakesItsOwnControlUnderItsExactNameOnly)
+{
+    struct Tag
+    {
+        const wchar_t* name;
+        const std::type_info& made;
+    };
+    const Tag tags[] = {{L"Menu", typeid(CMenuUI)},
+                        {L"MenuEx", typeid(MenuUIEx)},
+                        {L"MenuItem", typeid(CMenuElementUI)},
+                        {L"StaticMenuItem", typeid(CStaticMenuElementUI)},
+                        {L"MenuContainer", typeid(CMenuContainer)}};
+    CMenuEx menu(L"trayMenu.xml");
+    for (const Tag& tag : tags)
+    {
+        SCOPED_TRACE(tag.name);
+        const std::unique_ptr<CControlUI> made(menu.CreateControl(tag.name));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(typeid(*made), tag.made);
+        std::wstring lower(tag.name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::towlower);
+        EXPECT_EQ(std::unique_ptr<CControlUI>(menu.CreateControl(lower.c_str())), nullptr);
+    }
+    EXPECT_EQ(std::unique_ptr<CControlUI>(menu.CreateControl(L"Label")), nullptr) << "the builder's own tags";
 }
