@@ -1,6 +1,6 @@
 #include "tests/e2e/ReleaseDisplayTest.h"
 
-#include "tests/e2e/XServer.h"
+#include "tests/support/XServer.h"
 
 #include "common/install/RegSettings.h"
 
@@ -43,7 +43,7 @@ std::wstring ProductValue(const wchar_t* name)
 }
 void ReleaseDisplayTest::SetUp()
 {
-    DisplayTest::SetUp();
+    DisplayFixture::SetUp();
     if (IsSkipped())
         return;
     ::setenv("PICTAVO_USER_FOLDERS", "1", 1);

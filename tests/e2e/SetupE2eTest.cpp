@@ -5,7 +5,7 @@
 // what was copied is then removed by its own Uninst. A setup over a folder to which the updater
 // is applying a package waits for the whole new version and then installs over it.
 #include "tests/e2e/ReleaseDisplayTest.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/InstallManifest.h"

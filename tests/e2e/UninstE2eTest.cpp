@@ -8,7 +8,7 @@
 // and an earlier install in another folder remove only themselves with their own Uninst, and an
 // uninstall started while the updater applies a package waits for the whole new version.
 #include "tests/e2e/ReleaseDisplayTest.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/RegSettings.h"

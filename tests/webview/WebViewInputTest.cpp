@@ -2,9 +2,9 @@
 // passes them (virtual key, modifier bits, characters) reach the page as GTK gives them to a
 // view on the screen, the shortcuts work through the display's clipboard, a failed load is the
 // one a reload asks for again, and the page's cursor styles come back as cursor codes.
-#include "tests/e2e/DisplayTest.h"
-#include "tests/e2e/XServer.h"
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/DisplayFixture.h"
+#include "tests/support/LoginSite.h"
+#include "tests/support/XServer.h"
 
 #include "webview/wke.h"
 
@@ -16,7 +16,7 @@
 #include <functional>
 #include <thread>
 
-using e2e::DisplayTest;
+using e2e::DisplayFixture;
 using webtest::LoginSite;
 
 namespace
@@ -57,14 +57,14 @@ document.addEventListener('focusin', function (e) { Report('focus ' + e.target.i
 document.addEventListener('input', function (e) { Report('value ' + e.target.id + '=' + e.target.value); });
 </script></body></html>)page";
 
-class WebViewInputTest : public DisplayTest
+class WebViewInputTest : public DisplayFixture
 {
 protected:
-    WebViewInputTest() : DisplayTest({}) {}
+    WebViewInputTest() : DisplayFixture({}) {}
 
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         g_reports.clear();

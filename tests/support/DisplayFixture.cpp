@@ -1,7 +1,7 @@
-#include "tests/e2e/DisplayTest.h"
+#include "tests/support/DisplayFixture.h"
 
-#include "tests/e2e/XServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 namespace e2e
 {
-void DisplayTest::SetUp()
+void DisplayFixture::SetUp()
 {
     if (!XServer::Ensure())
         GTEST_SKIP() << "Xvfb is not installed";
@@ -21,12 +21,12 @@ void DisplayTest::SetUp()
     }
 }
 
-std::string DisplayTest::ShotPath(const char* name)
+std::string DisplayFixture::ShotPath(const char* name)
 {
     return testsupport::TestRoot() + "/" + name + ".png";
 }
 
-POINT DisplayTest::WindowOrigin(const std::string& window)
+POINT DisplayFixture::WindowOrigin(const std::string& window)
 {
     std::istringstream shell(XServer::Output("xdotool getwindowgeometry --shell " + window));
     POINT origin{-1, -1};
@@ -40,7 +40,7 @@ POINT DisplayTest::WindowOrigin(const std::string& window)
     return origin;
 }
 
-bool DisplayTest::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+bool DisplayFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done())

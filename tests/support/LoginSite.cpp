@@ -1,4 +1,4 @@
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/LoginSite.h"
 
 #include "tests/support/TestSupport.h"
 
