@@ -1,5 +1,6 @@
 #include "tests/e2e/ReleaseDisplayTest.h"
 
+#include "tests/support/Waiting.h"
 #include "tests/support/XServer.h"
 
 #include "common/install/RegSettings.h"
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -96,16 +96,14 @@ std::string ReleaseDisplayTest::FindWindow(const std::string& pattern, int timeo
     // A window is made at one size and then given its skin's, centred again: clicks are aimed
     // only once its place and size have settled.
     std::string last;
-    WaitUntil(
+    testsupport::WaitUntil(
         [&] {
             const std::string now = XServer::Output("xdotool getwindowgeometry --shell " + window);
             const bool settled = !now.empty() && now == last;
             last = now;
-            if (!settled)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return settled;
         },
-        std::max(timeoutMs, 2000));
+        std::chrono::milliseconds(std::max(timeoutMs, 2000)), std::chrono::milliseconds(100));
     return window;
 }
 

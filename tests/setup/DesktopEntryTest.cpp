@@ -2,16 +2,15 @@
 // backslash: accepted by desktop-file-validate, and started by gio launch in the right folder.
 #include "common/install/Shortcut.h"
 #include "tests/support/SetupKit.h"
+#include "tests/support/Waiting.h"
 
 #include "platform/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 using testsupport::Exists;
 using testsupport::Wide;
@@ -27,9 +26,7 @@ void Fill(wchar_t (&field)[MAX_PATH], const std::string& text)
 
 bool WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 500 && !Exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Exists(path);
+    return static_cast<bool>(testsupport::WaitUntil([&] { return Exists(path); }));
 }
 
 int Shell(const std::string& command)

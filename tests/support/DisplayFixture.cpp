@@ -1,12 +1,12 @@
 #include "tests/support/DisplayFixture.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/XServer.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 namespace e2e
 {
@@ -42,13 +42,8 @@ POINT DisplayFixture::WindowOrigin(const std::string& window)
 
 bool DisplayFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    // A look mostly runs a command against the display: one every 20 ms is plenty.
+    return static_cast<bool>(
+        testsupport::WaitUntil(done, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20)));
 }
 } // namespace e2e

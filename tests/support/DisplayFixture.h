@@ -24,7 +24,8 @@ protected:
 public:
     // Where a test keeps a screenshot, for a look after a failure.
     static std::string ShotPath(const char* name);
-    // Polls done() without pumping this thread's messages; false after the time.
+    // testsupport::WaitUntil with a look every 20 ms (a look mostly runs a command against the
+    // display), without pumping this thread's messages; false after the time.
     static bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
     // The top left corner of an X window (xdotool's id) on the screen; {-1, -1} when unknown.
     static POINT WindowOrigin(const std::string& window);

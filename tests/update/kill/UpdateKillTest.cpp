@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include "platform/WindowFinder.h"
 
@@ -20,6 +21,12 @@
 
 namespace fs = std::filesystem;
 using namespace updatekit;
+
+namespace
+{
+// Every look at a condition here reads the file system or the process table.
+constexpr std::chrono::milliseconds kLook{20};
+} // namespace
 
 namespace
 {
@@ -64,7 +71,8 @@ protected:
     static void ExpectPictavoStartsAndEnd(const std::string& install, testsupport::ChildProcess* started)
     {
         const std::string program = install + "/Pictavo";
-        EXPECT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"Pictavo") != nullptr; }, 15000))
+        EXPECT_TRUE(testsupport::WaitUntil([] { return FindWindowW(nullptr, L"Pictavo") != nullptr; },
+                                           std::chrono::seconds(15), kLook))
             << "Pictavo did not start";
         if (started != nullptr)
         {
@@ -77,8 +85,10 @@ protected:
             ASSERT_GT(pid, 0);
             ::kill(pid, SIGKILL);
         }
-        EXPECT_TRUE(WaitFor([&] { return FindRunning(program) < 0; }, 5000));
-        EXPECT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"Pictavo") == nullptr; }, 5000));
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return FindRunning(program) < 0; }, std::chrono::seconds(5), kLook));
+        EXPECT_TRUE(testsupport::WaitUntil([] { return FindWindowW(nullptr, L"Pictavo") == nullptr; },
+                                           std::chrono::seconds(5), kLook));
     }
 
     // "old" or "new" when every changed part of the install is of one version, else what mixes.
@@ -181,7 +191,8 @@ TEST_F(UpdateKillTest, AKillAtAnyStepLeavesTheWholeOldOrTheWholeNewVersionAndPic
             completed = true;
             // The updater restarted Pictavo itself, and its copy removes itself once it has ended.
             ExpectPictavoStartsAndEnd(install, nullptr);
-            EXPECT_TRUE(WaitFor([&] { return !fs::exists(copy); }, 15000));
+            EXPECT_TRUE(
+                testsupport::WaitUntil([&] { return !fs::exists(copy); }, std::chrono::seconds(15), kLook));
         }
         const std::string outcome = Outcome(install);
         EXPECT_TRUE(outcome == "old" || outcome == "new") << outcome;
