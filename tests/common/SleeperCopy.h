@@ -30,7 +30,7 @@ inline DWORD RunningProcessOf(const std::string& path)
 // once it runs from that file; 0 when it did not start.
 inline DWORD StartSleeperCopy(const std::string& folder, const std::string& name)
 {
-    const std::string program = folder + "/" + name;
+    const std::string program = Join(folder, name);
     std::filesystem::copy_file(TestBinaryDir() + "/common_sleeper", program,
                                std::filesystem::copy_options::overwrite_existing);
     std::wstring cmdLine = L"\"" + Wide(program) + L"\" 30000";

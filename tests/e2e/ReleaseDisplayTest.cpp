@@ -1,5 +1,6 @@
 #include "tests/e2e/ReleaseDisplayTest.h"
 
+#include "tests/support/TestSupport.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/XServer.h"
 
@@ -150,7 +151,8 @@ void ReleaseDisplayTest::Shoot(const std::string& window, const char* name)
     // cannot hold the test.
     XServer::Run("timeout 10 import -window " + window + " '" + path + "'");
     if (const char* keep = std::getenv("PICTAVO_SCREENSHOT_DIR"))
-        fs::copy_file(path, std::string(keep) + "/" + name + ".png", fs::copy_options::overwrite_existing);
+        fs::copy_file(path, testsupport::Join(keep, std::string(name) + ".png"),
+                      fs::copy_options::overwrite_existing);
 }
 
 COLORREF ReleaseDisplayTest::PixelAt(const std::string& window, int x, int y)

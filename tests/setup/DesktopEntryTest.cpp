@@ -2,6 +2,7 @@
 // backslash: accepted by desktop-file-validate, and started by gio launch in the right folder.
 #include "common/install/Shortcut.h"
 #include "tests/support/SetupKit.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/Waiting.h"
 
 #include "platform/Shell.h"
@@ -46,11 +47,11 @@ TEST(DesktopEntry, OddInstallFolderValidatesAndLaunches)
     fs::create_directories(folder);
     for (const char* program : {"Pictavo", "Uninst"})
     {
-        testsupport::WriteFile(folder + "/" + program,
+        testsupport::WriteFile(testsupport::Join(folder, program),
                                // Renamed into place, so the test never reads it half written.
                                std::string("#!/bin/sh\necho \"$0\" > .started-") + program +
                                    " && mv .started-" + program + " started-" + program + "\n");
-        ::chmod((folder + "/" + program).c_str(), 0755);
+        ::chmod(testsupport::Join(folder, program).c_str(), 0755);
     }
     ShortcutInfo info;
     Fill(info.name, "Pictavo");

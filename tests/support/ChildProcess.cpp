@@ -69,7 +69,7 @@ ChildProcess::~ChildProcess()
 bool ChildProcess::Start(const std::string& helper, const std::vector<std::string>& args,
                          const ChildSetup& setup)
 {
-    return StartProgram(TestBinaryDir() + "/" + helper, args, setup);
+    return StartProgram(Join(TestBinaryDir(), helper), args, setup);
 }
 
 bool ChildProcess::StartProgram(const std::string& program, const std::vector<std::string>& args,

@@ -23,7 +23,7 @@ void DisplayFixture::SetUp()
 
 std::string DisplayFixture::ShotPath(const char* name)
 {
-    return testsupport::TestRoot() + "/" + name + ".png";
+    return testsupport::Join(testsupport::TestRoot(), std::string(name) + ".png");
 }
 
 POINT DisplayFixture::WindowOrigin(const std::string& window)

@@ -42,7 +42,7 @@ protected:
         MakePackageTree(m_work / "new", kNewMarker);
         ASSERT_TRUE(ZipFolder(m_work / "new", m_work / "Update.zip"));
         for (const std::string& name : PackageFiles())
-            m_new.push_back(Signature(m_work / "new" + "/" + name));
+            m_new.push_back(Signature(testsupport::Join(m_work / "new", name)));
     }
 
     // A fresh old install holding a package, for one try.
@@ -58,7 +58,7 @@ protected:
         if (m_old.empty())
         {
             for (const std::string& name : PackageFiles())
-                m_old.push_back(Signature(install + "/" + name));
+                m_old.push_back(Signature(testsupport::Join(install, name)));
         }
         fs::create_directories(root + "/PictavoUpdate");
         fs::copy_file(BuiltUpdate(), root + "/PictavoUpdate/Update");
@@ -100,8 +100,8 @@ protected:
         const std::vector<std::string> files = PackageFiles();
         for (size_t i = 0; i < files.size(); ++i)
         {
-            const bool exists = fs::exists(install + "/" + files[i]);
-            const std::string bytes = Signature(install + "/" + files[i]);
+            const bool exists = fs::exists(testsupport::Join(install, files[i]));
+            const std::string bytes = Signature(testsupport::Join(install, files[i]));
             const bool isOld = m_old[i].empty() ? !exists : bytes == m_old[i];
             const bool isNew = exists && bytes == m_new[i];
             olds += isOld;
