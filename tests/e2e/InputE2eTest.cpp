@@ -1,8 +1,8 @@
 // Real input injected with xdotool reaches the window procedure as Windows messages.
 #include "platform/Input.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/RecordingWindow.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/DisplayFixture.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@ using namespace e2e;
 
 namespace
 {
-class InputE2eTest : public DisplayTest
+class InputE2eTest : public DisplayFixture
 {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         m_window = std::make_unique<RecordingWindow>(L"Pictavo e2e input", 200, 150, 320, 240, 0xFFFFFF);

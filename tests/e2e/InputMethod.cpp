@@ -1,7 +1,7 @@
 #include "tests/e2e/InputMethod.h"
 
-#include "tests/e2e/DisplayTest.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/DisplayFixture.h"
+#include "tests/support/XServer.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -63,7 +63,7 @@ bool InputMethod::Start(int timeoutMs)
     // The panel, which shows the candidate list, chooses the first engine of its own list once
     // it is up. The table is chosen only after that: a choice that cancels the panel's leaves
     // the panel without an engine, and it ends at the first candidate list it shows.
-    if (!DisplayTest::WaitUntil([&] { return XServer::Run("ibus engine"); }, timeoutMs))
+    if (!DisplayFixture::WaitUntil([&] { return XServer::Run("ibus engine"); }, timeoutMs))
         return Fail("the panel of ibus chose no engine");
     return Choose(timeoutMs);
 }
@@ -71,7 +71,7 @@ bool InputMethod::Start(int timeoutMs)
 bool InputMethod::Choose(int timeoutMs)
 {
     const std::string choose = std::string("ibus engine ") + kEngine;
-    if (!DisplayTest::WaitUntil(
+    if (!DisplayFixture::WaitUntil(
             [&] { return XServer::Run(choose) && XServer::Output("ibus engine").rfind(kEngine, 0) == 0; },
             timeoutMs))
         return Fail(std::string("ibus did not take the engine ") + kEngine);

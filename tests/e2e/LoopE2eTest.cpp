@@ -3,12 +3,12 @@
 // while it waits for its answer.
 #include "platform/Gdi.h"
 #include "platform/MessageBox.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/InputRepeater.h"
 #include "tests/e2e/RecordingWindow.h"
 #include "tests/e2e/Watchdog.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/Waiting.h"
+#include "tests/support/XServer.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ using namespace e2e;
 
 namespace
 {
-class LoopE2eTest : public DisplayTest
+class LoopE2eTest : public DisplayFixture
 {
 protected:
-    LoopE2eTest() : DisplayTest({}) {}
+    LoopE2eTest() : DisplayFixture({}) {}
 };
 
 std::atomic<int> g_ticks{0};

@@ -2,13 +2,13 @@
 // title where the program placed it, closed by real clicks on its buttons, deaf to Escape. A
 // screenshot of it is kept.
 #include "platform/Input.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/InputRepeater.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/e2e/Watchdog.h"
-#include "tests/e2e/XServer.h"
 #include "tests/support/DialogKit.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ private:
         if (ready.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
             return; // no box at all: ShowMsgBox has returned already
         const std::optional<BoxSpots> spots = ready.get();
-        found = spots && DisplayTest::WaitUntil([&] { return InPlace(title, spots->window); }, 10000);
+        found = spots && DisplayFixture::WaitUntil([&] { return InPlace(title, spots->window); }, 10000);
         if (!found)
         {
             ::PostMessageW(m_box, WM_CLOSE, kFailed, 0);
@@ -113,7 +113,7 @@ private:
         if (pressEscape)
             XServer::Run("xdotool mousemove " + At(spots->text) + " key Escape");
         Screenshot painted;
-        shotTaken = DisplayTest::WaitUntil(
+        shotTaken = DisplayFixture::WaitUntil(
             [&] {
                 return painted.Take(shot) && painted.Pixel(spots->text.x, spots->text.y) != 0 &&
                        painted.Pixel(spots->button.x, spots->button.y) != 0;
@@ -122,7 +122,7 @@ private:
         // Input sent before the box could take it is sent again. The Escape above went first,
         // so a box it closed answers with its close code, not with the button's.
         InputRepeater user({"xdotool mousemove " + At(spots->button) + " click 1"});
-        DisplayTest::WaitUntil([&] { return m_answered.load(); }, 15000);
+        DisplayFixture::WaitUntil([&] { return m_answered.load(); }, 15000);
         if (!m_answered)
             ::PostMessageW(m_box, WM_CLOSE, kFailed, 0);
     }
@@ -134,10 +134,10 @@ private:
     std::thread m_thread;
 };
 
-class MsgBoxE2eTest : public DisplayTest
+class MsgBoxE2eTest : public DisplayFixture
 {
 protected:
-    MsgBoxE2eTest() : DisplayTest({"xdotool", "import"}) {}
+    MsgBoxE2eTest() : DisplayFixture({"xdotool", "import"}) {}
 };
 } // namespace
 

@@ -1,14 +1,14 @@
 // The real Pictavo program on the test display: images added through its add-file dialog, or
 // dropped from a file manager onto its list, converted with "开始转换"; a screenshot of the
 // finished window, and a second copy that ends with 0 while the first comes forward.
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/DragSource.h"
 #include "tests/e2e/InputRepeater.h"
 #include "tests/e2e/RecordingWindow.h"
 #include "tests/e2e/Screenshot.h"
-#include "tests/e2e/XServer.h"
 #include "tests/e2e/XdotoolScript.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +39,12 @@ bool operator==(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-class PictavoE2eTest : public DisplayTest
+class PictavoE2eTest : public DisplayFixture
 {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         // The default output folder lies in the documents folder, which a fresh HOME lacks.

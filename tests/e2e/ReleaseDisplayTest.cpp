@@ -1,6 +1,8 @@
 #include "tests/e2e/ReleaseDisplayTest.h"
 
-#include "tests/e2e/XServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/XServer.h"
 
 #include "common/install/RegSettings.h"
 
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ std::wstring ProductValue(const wchar_t* name)
 }
 void ReleaseDisplayTest::SetUp()
 {
-    DisplayTest::SetUp();
+    DisplayFixture::SetUp();
     if (IsSkipped())
         return;
     ::setenv("PICTAVO_USER_FOLDERS", "1", 1);
@@ -96,16 +97,14 @@ std::string ReleaseDisplayTest::FindWindow(const std::string& pattern, int timeo
     // A window is made at one size and then given its skin's, centred again: clicks are aimed
     // only once its place and size have settled.
     std::string last;
-    WaitUntil(
+    testsupport::WaitUntil(
         [&] {
             const std::string now = XServer::Output("xdotool getwindowgeometry --shell " + window);
             const bool settled = !now.empty() && now == last;
             last = now;
-            if (!settled)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return settled;
         },
-        std::max(timeoutMs, 2000));
+        std::chrono::milliseconds(std::max(timeoutMs, 2000)), std::chrono::milliseconds(100));
     return window;
 }
 
@@ -152,7 +151,8 @@ void ReleaseDisplayTest::Shoot(const std::string& window, const char* name)
     // cannot hold the test.
     XServer::Run("timeout 10 import -window " + window + " '" + path + "'");
     if (const char* keep = std::getenv("PICTAVO_SCREENSHOT_DIR"))
-        fs::copy_file(path, std::string(keep) + "/" + name + ".png", fs::copy_options::overwrite_existing);
+        fs::copy_file(path, testsupport::Join(keep, std::string(name) + ".png"),
+                      fs::copy_options::overwrite_existing);
 }
 
 COLORREF ReleaseDisplayTest::PixelAt(const std::string& window, int x, int y)

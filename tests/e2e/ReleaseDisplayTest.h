@@ -4,8 +4,8 @@
 // folder and its XDG_DATA_HOME) and a state folder of the test's own that the started programs inherit, and
 // the xdotool and screenshot steps that drive their windows.
 
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/Screenshot.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <functional>
@@ -20,10 +20,10 @@ int RunningFrom(const std::string& path);
 // A text value of the product's registry key, empty when missing.
 std::wstring ProductValue(const wchar_t* name);
 
-class ReleaseDisplayTest : public DisplayTest
+class ReleaseDisplayTest : public DisplayFixture
 {
 protected:
-    explicit ReleaseDisplayTest(const char* hint) : DisplayTest({"xdotool", "import"}), m_dir(hint) {}
+    explicit ReleaseDisplayTest(const char* hint) : DisplayFixture({"xdotool", "import"}), m_dir(hint) {}
 
     void SetUp() override;
     // Closes the windows of m_setup and m_pictavo that are still open and restores HOME.

@@ -5,7 +5,8 @@
 // what was copied is then removed by its own Uninst. A setup over a folder to which the updater
 // is applying a package waits for the whole new version and then installs over it.
 #include "tests/e2e/ReleaseDisplayTest.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/InstallManifest.h"
@@ -130,7 +131,7 @@ TEST_F(SetupE2eTest, InstallsOverARunningEarlierInstallAndStartsPictavo)
     ASSERT_TRUE(manifest.Load(testsupport::Wide(installDir)));
     for (const char* file : {"Pictavo", "libDuiLib.so", "config.ini", "icon.png", "magick/policy.xml"})
     {
-        EXPECT_TRUE(fs::exists(installDir + "/" + file)) << file;
+        EXPECT_TRUE(fs::exists(testsupport::Join(installDir, file))) << file;
         EXPECT_NE(std::find(manifest.Files().begin(), manifest.Files().end(), testsupport::Wide(file)),
                   manifest.Files().end())
             << file;

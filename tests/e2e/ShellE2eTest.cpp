@@ -2,12 +2,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Drop.h"
 #include "platform/Input.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/DragSource.h"
 #include "tests/e2e/InputRepeater.h"
 #include "tests/e2e/RecordingWindow.h"
 #include "tests/e2e/Watchdog.h"
 #include "tests/e2e/XdotoolScript.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ using namespace e2e;
 
 namespace
 {
-class ShellE2eTest : public DisplayTest
+class ShellE2eTest : public DisplayFixture
 {
 protected:
     // The UI thread is busy in a modal loop or a drag while these run.

@@ -1,11 +1,11 @@
 // One copy per program with real windows: a second copy ends at once with 0 and the first
 // copy's window comes forward on the test display.
 #include "common/dialog/SingleInstance.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/Watchdog.h"
-#include "tests/e2e/XServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using namespace e2e;
 
 namespace
 {
-class SingleInstanceE2eTest : public DisplayTest
+class SingleInstanceE2eTest : public DisplayFixture
 {
 protected:
     // Starts the first copy in the background; its output (and "exit=<code>") goes to a file.

@@ -1,10 +1,10 @@
 // The real Pictavo in a real XEmbed tray (trayer) on the test display: its icon stands in the
 // tray, a right click on it opens the tray menu at the pointer, and "退出" ends the program.
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/e2e/WindowManager.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +56,14 @@ std::vector<std::string> Windows(const std::string& namePattern)
     return windows;
 }
 
-class TrayE2eTest : public DisplayTest
+class TrayE2eTest : public DisplayFixture
 {
 protected:
-    TrayE2eTest() : DisplayTest({"xdotool", "trayer", "import"}) {}
+    TrayE2eTest() : DisplayFixture({"xdotool", "trayer", "import"}) {}
 
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         // The tray first: the program picks the XEmbed road only when a tray owns the screen.
@@ -160,7 +160,7 @@ void Click(int x, int y)
 bool CompressionTabChosen(const Geometry& mainAt)
 {
     Screenshot after;
-    return after.Take(DisplayTest::ShotPath("tray-outside-click")) &&
+    return after.Take(DisplayFixture::ShotPath("tray-outside-click")) &&
            after.Pixel(mainAt.x + 356 + 150, mainAt.y + 59 + 22) == RGB(0x5e, 0x70, 0xc4);
 }
 } // namespace
@@ -217,14 +217,14 @@ std::string OtherProgramWithItsButtonAt(POINT at, const fs::path& pidFile)
     XServer::Run("xmessage -name other -geometry 160x60+" + std::to_string(at.x - 80) + "+" +
                  std::to_string(at.y - 30) + " 'another program' >/dev/null 2>&1 & echo $! >'" +
                  pidFile.string() + "'");
-    if (!DisplayTest::WaitUntil([] { return !Windows("^other$").empty(); }, 10000))
+    if (!DisplayFixture::WaitUntil([] { return !Windows("^other$").empty(); }, 10000))
         return std::string();
     const std::string other = Windows("^other$").front();
     const Geometry place = GeometryOf(other);
     const POINT button = ButtonOf(other);
     XServer::Run("xdotool windowmove " + other + " " + std::to_string(place.x + at.x - button.x) + " " +
                  std::to_string(place.y + at.y - button.y));
-    DisplayTest::WaitUntil(
+    DisplayFixture::WaitUntil(
         [&] {
             const POINT now = ButtonOf(other);
             return now.x == at.x && now.y == at.y;

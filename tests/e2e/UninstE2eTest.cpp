@@ -8,7 +8,8 @@
 // and an earlier install in another folder remove only themselves with their own Uninst, and an
 // uninstall started while the updater applies a package waits for the whole new version.
 #include "tests/e2e/ReleaseDisplayTest.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include "common/http/Base64.h"
 #include "common/install/RegSettings.h"
@@ -195,7 +196,7 @@ protected:
         // Once anything of the run is in the folder the click is not given again: it would cancel.
         EXPECT_TRUE(ClickUntil(m_pictavo, kStartX, kStartY, [&] { return !fs::is_empty(outputs); }))
             << "the conversion never started";
-        const std::string result = outputs + "/" + fs::path(picture).stem().string() + ".png";
+        const std::string result = testsupport::Join(outputs, fs::path(picture).stem().string() + ".png");
         EXPECT_TRUE(WaitUntil(
             [&] {
                 return fs::exists(result) && testsupport::ReadFile(result).substr(0, 4) == "\x89PNG" &&
@@ -390,7 +391,7 @@ TEST_F(UninstE2eTest, AnUninstallDuringAnApplyWaitsForItAndLeavesNoFileOfThePack
         << "the updater never reached the middle of its apply";
     const int movedBefore =
         static_cast<int>(std::count_if(added.begin(), added.end(), [&](const std::string& file) {
-            return fs::exists(install + "/" + file);
+            return fs::exists(testsupport::Join(install, file));
         }));
     EXPECT_LT(movedBefore, static_cast<int>(added.size())) << "the apply was not cut in its middle";
 

@@ -5,12 +5,12 @@
 // one until a click on the bar's close glyph; an updater closed before it began keeps the
 // package for the next start; and an install whose record was lost, or a copy of one, is still
 // updated and opens again, while a folder the updater refuses drops its package and opens.
-#include "tests/e2e/DisplayTest.h"
-#include "tests/e2e/XServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestServers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +41,14 @@ std::string VisibleWindow(const std::string& title)
     return id;
 }
 
-class UpdateCycleE2eTest : public DisplayTest
+class UpdateCycleE2eTest : public DisplayFixture
 {
 protected:
-    UpdateCycleE2eTest() : DisplayTest({"xdotool", "import", "xwininfo"}) {}
+    UpdateCycleE2eTest() : DisplayFixture({"xdotool", "import", "xwininfo"}) {}
 
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         // Folder names with blanks and quotes are legal and must reach the programs whole.

@@ -3,12 +3,12 @@
 // page's login call ending in the logged-in title bar with the avatar, logout through the
 // account window running the page's clearCookie, and the failure state and refresh against a
 // port where nothing listens yet.
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/InputMethod.h"
 #include "tests/e2e/Screenshot.h"
-#include "tests/e2e/XServer.h"
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/DisplayFixture.h"
+#include "tests/support/LoginSite.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -89,12 +89,12 @@ field.addEventListener('compositionupdate', function (e) {
 </script></body></html>)page";
 }
 
-class WebPanelE2eTest : public DisplayTest
+class WebPanelE2eTest : public DisplayFixture
 {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         // The program's own folder: config.ini and the avatar are written beside it.

@@ -3,12 +3,12 @@
 #include "platform/Gdi.h"
 #include "platform/Input.h"
 #include "platform/Layered.h"
-#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/RecordingWindow.h"
 #include "tests/e2e/Screenshot.h"
 #include "tests/e2e/WindowManager.h"
-#include "tests/e2e/XServer.h"
+#include "tests/support/DisplayFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@ constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;
 
-class WindowE2eTest : public DisplayTest
+class WindowE2eTest : public DisplayFixture
 {
 protected:
-    WindowE2eTest() : DisplayTest({"xdotool", "import"}) {}
+    WindowE2eTest() : DisplayFixture({"xdotool", "import"}) {}
 
     static constexpr int kShowMs = 15000;
 

@@ -1,6 +1,6 @@
 #include "tests/e2e/XdotoolScript.h"
 
-#include "tests/e2e/XServer.h"
+#include "tests/support/XServer.h"
 
 #include <chrono>
 

@@ -2,16 +2,16 @@
 // backslash: accepted by desktop-file-validate, and started by gio launch in the right folder.
 #include "common/install/Shortcut.h"
 #include "tests/support/SetupKit.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include "platform/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
-#include <thread>
 
 using testsupport::Exists;
 using testsupport::Wide;
@@ -27,9 +27,7 @@ void Fill(wchar_t (&field)[MAX_PATH], const std::string& text)
 
 bool WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 500 && !Exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Exists(path);
+    return static_cast<bool>(testsupport::WaitUntil([&] { return Exists(path); }));
 }
 
 int Shell(const std::string& command)
@@ -49,11 +47,11 @@ TEST(DesktopEntry, OddInstallFolderValidatesAndLaunches)
     fs::create_directories(folder);
     for (const char* program : {"Pictavo", "Uninst"})
     {
-        testsupport::WriteFile(folder + "/" + program,
+        testsupport::WriteFile(testsupport::Join(folder, program),
                                // Renamed into place, so the test never reads it half written.
                                std::string("#!/bin/sh\necho \"$0\" > .started-") + program +
                                    " && mv .started-" + program + " started-" + program + "\n");
-        ::chmod((folder + "/" + program).c_str(), 0755);
+        ::chmod(testsupport::Join(folder, program).c_str(), 0755);
     }
     ShortcutInfo info;
     Fill(info.name, "Pictavo");

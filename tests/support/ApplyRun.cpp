@@ -26,8 +26,8 @@ ApplyRun::ApplyRun(const std::string& install, const std::string& work,
     testsupport::WriteFile(tree + "/Pictavo", "new main program");
     for (const std::string& file : extraFiles)
     {
-        fs::create_directories(fs::path(tree + "/" + file).parent_path());
-        testsupport::WriteFile(tree + "/" + file, file);
+        fs::create_directories(fs::path(testsupport::Join(tree, file)).parent_path());
+        testsupport::WriteFile(testsupport::Join(tree, file), file);
     }
     fs::create_directories(install + "/UpdatePackage");
     EXPECT_TRUE(ZipFolder(tree, install + "/UpdatePackage/Update.zip"));

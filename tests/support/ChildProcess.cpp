@@ -1,6 +1,8 @@
 #include "tests/support/ChildProcess.h"
 
+#include "tests/support/Deadline.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -68,7 +69,7 @@ ChildProcess::~ChildProcess()
 bool ChildProcess::Start(const std::string& helper, const std::vector<std::string>& args,
                          const ChildSetup& setup)
 {
-    return StartProgram(TestBinaryDir() + "/" + helper, args, setup);
+    return StartProgram(Join(TestBinaryDir(), helper), args, setup);
 }
 
 bool ChildProcess::StartProgram(const std::string& program, const std::vector<std::string>& args,
@@ -112,7 +113,8 @@ bool ChildProcess::StartProgram(const std::string& program, const std::vector<st
 
 std::string ChildProcess::ReadLine(int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Blocks in poll() on the pipe until output comes, rather than looking at it again and again.
+    const Deadline deadline{std::chrono::milliseconds(timeoutMs)};
     for (;;)
     {
         const size_t lineEnd = m_pending.find('\n');
@@ -122,10 +124,9 @@ std::string ChildProcess::ReadLine(int timeoutMs)
             m_pending.erase(0, lineEnd + 1);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const int left = deadline.LeftMs();
         pollfd pfd{m_stdout, POLLIN, 0};
-        if (m_stdout < 0 || left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
+        if (m_stdout < 0 || left <= 0 || ::poll(&pfd, 1, left) <= 0)
             return {};
         char buffer[256];
         const ssize_t n = ::read(m_stdout, buffer, sizeof(buffer));
@@ -166,14 +167,7 @@ int ChildProcess::Wait()
 
 int ChildProcess::WaitFor(int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!Reap(WNOHANG))
-    {
-        if (std::chrono::steady_clock::now() >= end)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return m_status;
+    return WaitUntil([this] { return Reap(WNOHANG); }, std::chrono::milliseconds(timeoutMs)) ? m_status : -1;
 }
 
 bool ChildProcess::IsRunning()

@@ -3,7 +3,6 @@
 // the real built programs, libDuiLib.so, config.ini and the magick policy, and the product
 // key's values in this test's registry store. Also the update packages made from it.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +41,4 @@ std::vector<std::string> PackageFiles();
 std::string Signature(const std::string& path);
 // The pid of a process running the program file at path, or -1.
 int FindRunning(const std::string& path);
-// Waits up to timeoutMs for a condition, polling.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 } // namespace updatekit

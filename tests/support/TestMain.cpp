@@ -47,7 +47,7 @@ void SetUpPrivateFolders()
 {
     MakeRoot();
     for (const char* sub : {"home", "tmp", "state", "runtime", "program"})
-        fs::create_directories(g_root + "/" + sub);
+        fs::create_directories(testsupport::Join(g_root, sub));
     fs::permissions(g_root + "/runtime", fs::perms::owner_all);
     ::setenv("HOME", (g_root + "/home").c_str(), 1);
     ::setenv("TMPDIR", (g_root + "/tmp/").c_str(), 1);

@@ -1,5 +1,7 @@
 #include "tests/support/TestServers.h"
 
+#include "tests/support/Waiting.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -56,8 +58,9 @@ LocalHttpServer::LocalHttpServer(const std::string& certDir)
     if (m_port <= 0)
         return;
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A server that never runs fails the test at its first request.
+    static_cast<void>(
+        testsupport::WaitUntil([this] { return m_server->is_running(); }, std::chrono::seconds(10)));
 }
 
 LocalHttpServer::~LocalHttpServer()

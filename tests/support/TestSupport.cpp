@@ -45,7 +45,17 @@ std::wstring TempDir::wpath() const
 
 std::string TempDir::operator/(std::string_view name) const
 {
-    return m_path + "/" + std::string(name);
+    return Join(m_path, std::string(name));
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name)
+{
+    return folder + L"/" + name;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes)

@@ -22,12 +22,18 @@ public:
 
     const std::string& path() const { return m_path; }
     std::wstring wpath() const;
-    // path() + "/" + name
+    // Join(path(), name)
     std::string operator/(std::string_view name) const;
 
 private:
     std::string m_path;
 };
+
+// The path of name in folder, the two joined with a "/": how a test names a file in a folder, also
+// in the suites and kits that do not link common. Written testsupport::Join; a file that says
+// "using namespace testsupport" writes the programs' own Join of common/base/PathHelper.h ::Join.
+std::string Join(const std::string& folder, const std::string& name);
+std::wstring Join(const std::wstring& folder, const std::wstring& name);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // The file's bytes, or an empty string when it cannot be read.

@@ -1,5 +1,6 @@
 #include "tests/support/Waiting.h"
 
+#include "tests/support/Deadline.h"
 #include "tests/support/TestSupport.h"
 
 #include <fcntl.h>
@@ -14,12 +15,12 @@ namespace
 ::testing::AssertionResult Poll(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                                 const std::function<void()>& step, const char* what)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Deadline deadline(timeout);
     for (;;)
     {
         if (done())
             return ::testing::AssertionSuccess();
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.Passed())
             return ::testing::AssertionFailure()
                    << what << ": the awaited condition did not hold within " << timeout.count() << " ms";
         step();
@@ -58,9 +59,11 @@ bool IsAsleepOrEnded(char state)
 }
 } // namespace
 
-::testing::AssertionResult WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+::testing::AssertionResult WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                                     std::chrono::milliseconds every)
 {
-    return Poll(done, timeout, Nap, "WaitUntil");
+    return Poll(
+        done, timeout, [every] { std::this_thread::sleep_for(every); }, "WaitUntil");
 }
 
 ::testing::AssertionResult PumpUntil(const std::function<bool()>& done, int timeoutMs,

@@ -11,9 +11,11 @@
 
 namespace testsupport
 {
-// Polls done() every millisecond until it holds; a failure after timeout.
+// Polls done() every millisecond until it holds; a failure after timeout. A condition that costs
+// more to look at (a command run, a walk over every process) is looked at every `every` instead.
 ::testing::AssertionResult WaitUntil(const std::function<bool()>& done,
-                                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                     std::chrono::milliseconds every = std::chrono::milliseconds(1));
 
 // Delivers every message queued for this thread (translated and dispatched).
 void PumpQueued();

@@ -1,6 +1,7 @@
 #include "tests/support/WorkerWindow.h"
 
 #include "common/http/HttpMgr.h"
+#include "tests/support/Deadline.h"
 
 namespace setuptest
 {
@@ -44,10 +45,12 @@ LRESULT CALLBACK WorkerWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 
 void WorkerWindow::Pump(std::chrono::seconds limit, const std::function<bool(const MSG&)>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // Blocks in GetMessage and looks at each message as it comes (PumpUntilEnded needs the
+    // order of the timer after the worker's last post), so a time limit rather than PumpUntil.
+    const testsupport::Deadline deadline(limit);
     SetTimer(m_hwnd, 1, 20, nullptr);
     MSG msg{};
-    while (std::chrono::steady_clock::now() < deadline && GetMessageW(&msg, nullptr, 0, 0) > 0)
+    while (!deadline.Passed() && GetMessageW(&msg, nullptr, 0, 0) > 0)
     {
         DispatchMessageW(&msg);
         if (done(msg))

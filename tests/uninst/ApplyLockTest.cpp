@@ -9,6 +9,7 @@
 #include "tests/support/ApplyRun.h"
 #include "tests/support/DialogKit.h"
 #include "tests/support/InstallKit.h"
+#include "tests/support/TestSupport.h"
 #include "tests/uninst/UninstKit.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,10 @@ TEST_F(ApplyLockTest, AnUninstallDuringAnApplyWaitsForItThenRemovesTheWholeNewVe
 
     EXPECT_TRUE(worker.Remaining().empty()) << testsupport::Narrow(worker.Remaining().front());
     for (const std::string& file : updatekit::PackageFiles())
-        EXPECT_FALSE(Exists(install + "/" + file)) << file;
+        EXPECT_FALSE(Exists(testsupport::Join(install, file))) << file;
     for (const char* file :
          {"Update", "config.ini", "magick/policy.xml", "install.manifest", "UpdatePackage"})
-        EXPECT_FALSE(Exists(install + "/" + file)) << file;
+        EXPECT_FALSE(Exists(testsupport::Join(install, file))) << file;
     EXPECT_TRUE(updatekit::RegistryValue(L"installDir").empty());
 }
 

@@ -12,6 +12,7 @@
 #include "common/install/RegSettings.h"
 #include "tests/common/SleeperCopy.h"
 #include "tests/support/DialogKit.h"
+#include "tests/support/TestSupport.h"
 #include "tests/uninst/UninstKit.h"
 
 #include "platform/Firewall.h"
@@ -206,7 +207,7 @@ TEST(UninstWorker, KeepsTheUsersFilesOfAFolderThatExistedAndBehindLinks)
     for (const char* gone : {"Pictavo", "Uninst", "config.ini", "icon.png", "magick/policy.xml",
                              "libDuiLib.so", "install.manifest", "log/2026-12-09.log",
                              "UpdatePackage/Update.zip", "UpdatePackage/backup", "Uninst.dmp"})
-        EXPECT_FALSE(Exists(installDir + "/" + gone)) << gone;
+        EXPECT_FALSE(Exists(testsupport::Join(installDir, gone))) << gone;
     EXPECT_FALSE(KeyExists(kProductRegKey));
 }
 
@@ -249,7 +250,7 @@ TEST(UninstWorker, ACopyRemovesOnlyItselfAndTheRegisteredInstallStaysRemovable)
         EXPECT_TRUE(worker.OwnsInstallDir());
         EXPECT_EQ(worker.FoldersToRemove(), std::vector<std::wstring>{Wide(fs::canonical(copy).string())});
         for (const auto& [file, bytes] : Payload())
-            EXPECT_FALSE(Exists(copy + "/" + file)) << file;
+            EXPECT_FALSE(Exists(testsupport::Join(copy, file))) << file;
         EXPECT_FALSE(Exists(copy + "/install.manifest"));
         EXPECT_EQ(ReadFile(copy + "/notes.txt"), "the user's");
         registeredIntact();
@@ -309,7 +310,7 @@ TEST(UninstWorker, AnInstallWhoseRecordWasLostIsStillRemovedWhole)
     ASSERT_EQ(records.size(), 7u);
     EXPECT_EQ(records.back().record.status, 0) << Narrow(records.back().record.text);
     for (const auto& [file, bytes] : Payload())
-        EXPECT_FALSE(Exists(installDir + "/" + file)) << file;
+        EXPECT_FALSE(Exists(testsupport::Join(installDir, file))) << file;
     EXPECT_FALSE(Exists(MenuFolder()));
     EXPECT_FALSE(Exists(Home() + "/Desktop/Pictavo.desktop"));
     EXPECT_FALSE(platform::FirewallStore::Find(L"Pictavo", nullptr));
@@ -366,7 +367,7 @@ TEST(UninstWorker, AnInstallFolderThatIsALinkKeepsEverythingBehindIt)
     EXPECT_TRUE(worker.FoldersToRemove().empty());
     EXPECT_EQ(ReadFile(target + "/log/important.txt"), "the user's");
     for (const char* kept : {"Pictavo", "Uninst", "config.ini", "install.manifest", "log/2026-12-09.log"})
-        EXPECT_TRUE(Exists(target + "/" + kept)) << kept;
+        EXPECT_TRUE(Exists(testsupport::Join(target, kept))) << kept;
     EXPECT_TRUE(fs::is_symlink(installDir));
 }
 
@@ -415,7 +416,7 @@ TEST(UninstWorker, ADamagedManifestRemovesTheKnownFilesByNameAndNeverEndsInSucce
                   L"卸载未完成，未能删除 " + Wide(fs::canonical(installDir).string() + "/install.manifest"));
         for (const char* gone :
              {"Pictavo", "Update", "Uninst", "libDuiLib.so", "config.ini", "icon.png", "magick"})
-            EXPECT_FALSE(Exists(installDir + "/" + gone)) << gone;
+            EXPECT_FALSE(Exists(testsupport::Join(installDir, gone))) << gone;
         EXPECT_TRUE(fs::exists(fs::symlink_status(manifest))) << "kept for a person to look at";
     }
     EXPECT_EQ(ReadFile(decoy), decoyText);

@@ -5,6 +5,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,12 @@
 
 namespace fs = std::filesystem;
 using namespace updatekit;
+
+namespace
+{
+// Every look at a condition here reads the file system or the process table.
+constexpr std::chrono::milliseconds kLook{20};
+} // namespace
 
 TEST(UpdaterStartTest, ExitsWithMinusOneForAWrongArgumentCountOrAFolderThatIsNoPictavoInstall)
 {
@@ -60,7 +67,9 @@ TEST(UpdaterStartTest, ExitsWithMinusOneForAWrongArgumentCountOrAFolderThatIsNoP
         fs::copy_file(BuiltUpdate(), copy + "/Update");
         fs::copy_file(BuiltUiLibrary(), copy + "/libDuiLib.so");
         EXPECT_EQ(runUpdater(copy + "/Update", args), 255);
-        EXPECT_TRUE(WaitFor([&] { return !fs::exists(copy); }, 15000)) << "the refused updater's copy stayed";
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return !fs::exists(copy); }, std::chrono::seconds(15), kLook))
+            << "the refused updater's copy stayed";
     }
 
     // The registered folder without Pictavo in it.
@@ -104,10 +113,12 @@ TEST(UpdaterStartTest, RunFromTheInstallFolderItRemovesNothingThere)
     EXPECT_EQ(testsupport::ExitCode(updater.Wait()), 0);
     EXPECT_EQ(testsupport::ReadFile(install + "/help.txt"), "help of NEW\n") << "the package was not applied";
     // The restarted Pictavo is ended; a removal would follow the updater's end at once.
-    ASSERT_TRUE(WaitFor([&] { return FindRunning(install + "/Pictavo") > 0; }, 15000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return FindRunning(install + "/Pictavo") > 0; },
+                                       std::chrono::seconds(15), kLook));
     ::kill(FindRunning(install + "/Pictavo"), SIGKILL);
     const std::string temp = std::getenv("TMPDIR");
-    EXPECT_TRUE(WaitFor([&] { return !fs::exists(temp + "_update_acc.sh"); }, 15000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !fs::exists(temp + "_update_acc.sh"); },
+                                       std::chrono::seconds(15), kLook));
     for (const std::string& path : before)
         EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_EQ(testsupport::ReadFile(install + "/my notes.txt"), "the user's own\n");

@@ -38,7 +38,7 @@ protected:
     bool UnzipAllInto(CZipManager& zip, const std::string& archive);
     std::string Base() const { return m_parent / "base"; }
     std::wstring WBase() const { return testsupport::Wide(Base()); }
-    std::string InBase(const std::string& name) const { return Base() + "/" + name; }
+    std::string InBase(const std::string& name) const { return testsupport::Join(Base(), name); }
     // True when the parent holds nothing but the base folder.
     bool NothingOutsideBase() const;
     // Checks what the last UnzipAll of zip reported.

@@ -2,9 +2,10 @@
 // passes them (virtual key, modifier bits, characters) reach the page as GTK gives them to a
 // view on the screen, the shortcuts work through the display's clipboard, a failed load is the
 // one a reload asks for again, and the page's cursor styles come back as cursor codes.
-#include "tests/e2e/DisplayTest.h"
-#include "tests/e2e/XServer.h"
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/DisplayFixture.h"
+#include "tests/support/LoginSite.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/XServer.h"
 
 #include "webview/wke.h"
 
@@ -12,11 +13,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
-using e2e::DisplayTest;
+using e2e::DisplayFixture;
 using webtest::LoginSite;
 
 namespace
@@ -57,14 +56,14 @@ document.addEventListener('focusin', function (e) { Report('focus ' + e.target.i
 document.addEventListener('input', function (e) { Report('value ' + e.target.id + '=' + e.target.value); });
 </script></body></html>)page";
 
-class WebViewInputTest : public DisplayTest
+class WebViewInputTest : public DisplayFixture
 {
 protected:
-    WebViewInputTest() : DisplayTest({}) {}
+    WebViewInputTest() : DisplayFixture({}) {}
 
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        DisplayFixture::SetUp();
         if (IsSkipped())
             return;
         g_reports.clear();
@@ -91,15 +90,13 @@ protected:
     // can take many seconds, so the limit is wide and every wait ends as soon as it can.
     static bool Until(const std::function<bool()>& done, int timeoutMs = 60000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        // A bounded batch of the loop's work between two looks: a source that is always ready
+        // must not keep done() from being looked at.
+        return static_cast<bool>(testsupport::PumpUntil(done, timeoutMs, [] {
+            for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i)
+            {
+            }
+        }));
     }
 
     static bool Reported(const std::string& text)

@@ -41,7 +41,7 @@ std::string TextOf(const std::string& line, const std::string& tag)
 void MakeLogs(const std::string& dir, const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
-        WriteFile(dir + "/" + name, "old\n");
+        WriteFile(testsupport::Join(dir, name), "old\n");
 }
 } // namespace
 
@@ -161,7 +161,7 @@ TEST(Log, AppendsToTheDatedFileAcrossRuns)
     CLog namer;
     const std::string name = namer.GetLogFileName();
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{4}-\d{2}-\d{2}\.log)"))) << name;
-    const auto lines = Lines(ReadFile(logDir + "/" + name));
+    const auto lines = Lines(ReadFile(testsupport::Join(logDir, name)));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(TextOf(lines[0], "INFO"), "first run");
     EXPECT_EQ(TextOf(lines[1], "INFO"), "second run 第二");
@@ -208,7 +208,7 @@ TEST(Log, PrunesToTheSevenNewestLogs)
     for (int day = 3; day <= 9; ++day)
         EXPECT_TRUE(Exists(nine + "/2001-12-0" + std::to_string(day) + ".log")) << day;
     CLog namer;
-    EXPECT_TRUE(Exists(nine + "/" + namer.GetLogFileName()));
+    EXPECT_TRUE(Exists(testsupport::Join(nine, namer.GetLogFileName())));
 
     // A non-dated ".log" name reads as zeros and goes first; names in sub-folders count and
     // sort with the rest, but only files of the log folder itself are deleted.
@@ -225,9 +225,9 @@ TEST(Log, PrunesToTheSevenNewestLogs)
     for (const char* kept :
          {"2001-12-03.log", "2001-12-04.log", "2001-12-05.log", "2001-12-06.log", "2001-12-07.log",
           "2001-12-08.log", "notes.txt", "sub/2001-12-10.log", "sub/2001-11-01.log"})
-        EXPECT_TRUE(Exists(mixed + "/" + kept)) << kept;
+        EXPECT_TRUE(Exists(testsupport::Join(mixed, kept))) << kept;
     for (const char* gone : {"crash.log", "2001-12-02.log.bak"})
-        EXPECT_FALSE(Exists(mixed + "/" + gone)) << gone;
+        EXPECT_FALSE(Exists(testsupport::Join(mixed, gone))) << gone;
 }
 
 TEST(Log, CompareLogDateOrdersNewestFirst)

@@ -38,8 +38,9 @@ TEST(PathText, JoinsAndSplitsAsWritten)
     };
     for (const JoinCase& c : joins)
     {
-        EXPECT_EQ(Join(std::string(c.folder), std::string(c.name)), c.joined) << c.folder << " + " << c.name;
-        EXPECT_EQ(Join(Wide(c.folder), Wide(c.name)), Wide(c.joined)) << c.folder << " + " << c.name;
+        EXPECT_EQ(::Join(std::string(c.folder), std::string(c.name)), c.joined)
+            << c.folder << " + " << c.name;
+        EXPECT_EQ(::Join(Wide(c.folder), Wide(c.name)), Wide(c.joined)) << c.folder << " + " << c.name;
     }
 
     struct NameCase

@@ -3,6 +3,8 @@
 // away unread because its window was destroyed or its thread ended first.
 #include "common/base/PostedRecord.h"
 
+#include "tests/support/Waiting.h"
+
 #include "platform/Win32.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +83,7 @@ TEST(PostedRecord, EveryRecordIsFreedOnceWhicheverWayItsMessageGoes)
         while (!posted)
             std::this_thread::yield();
     });
-    while (!made)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return made.load(); }));
     const bool sent = PostRecord(other.load(), kRecordMessage, std::make_unique<Counted>());
     posted = true;
     thread.join();

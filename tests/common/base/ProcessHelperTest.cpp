@@ -1,6 +1,7 @@
 #include "common/base/ProcessHelper.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,13 +30,9 @@ std::string CopySleeper(const TempDir& dir, const std::string& name)
 
 bool WaitFound(const std::wstring& name, DWORD* pid)
 {
-    for (int i = 0; i < 100; ++i)
-    {
-        if (FindProcessByName(name.c_str(), pid))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    // A look reads every process of the system, so one every 20 ms.
+    return static_cast<bool>(testsupport::WaitUntil([&] { return FindProcessByName(name.c_str(), pid); },
+                                                    std::chrono::seconds(5), std::chrono::milliseconds(20)));
 }
 
 std::vector<std::wstring> CaptureDebugOutput(const std::function<void()>& action)

@@ -150,7 +150,7 @@ TEST_F(Search, CallersMayDeleteWhileSearching)
     int files = 0;
     do
     {
-        const std::wstring path = m_dir.wpath() + L"/" + data.name;
+        const std::wstring path = testsupport::Join(m_dir.wpath(), data.name);
         if ((data.attrib & _A_SUBDIR) == 0)
             files += _wremove(path.c_str()) == 0 ? 1 : 0;
     } while (_wfindnext(handle, &data) == 0);

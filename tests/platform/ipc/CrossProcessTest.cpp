@@ -56,7 +56,7 @@ enum Outcome
 // A request for WM_COPYDATA with lParam NULL to the host's window, read from its registry entry.
 std::string CopyRequest(pid_t host, WPARAM wParam)
 {
-    const std::string entry = ReadFile(RegistryFolder() + "/" + std::to_string(host) + ".win");
+    const std::string entry = ReadFile(testsupport::Join(RegistryFolder(), std::to_string(host) + ".win"));
     platform::ipc::RequestHeader header;
     header.hwnd = std::stoull(entry.substr(entry.find('\n') + 1), nullptr, 16);
     header.message = WM_COPYDATA;
@@ -215,7 +215,7 @@ TEST_F(CrossProcessTest, KilledHostIsForgotten)
     ASSERT_TRUE(host.Start("Pictavo", m_report, 1));
     const HWND hwnd = FindWindowW(nullptr, L"Pictavo");
     ASSERT_NE(hwnd, nullptr);
-    const std::string entry = RegistryFolder() + "/" + std::to_string(host.Pid());
+    const std::string entry = testsupport::Join(RegistryFolder(), std::to_string(host.Pid()));
     ASSERT_TRUE(testsupport::Exists(entry + ".win"));
 
     host.Kill();
@@ -230,7 +230,7 @@ TEST_F(CrossProcessTest, KilledHostIsForgotten)
 TEST_F(CrossProcessTest, EntryOfAReusedPidIsIgnored)
 {
     // A live process (our parent) under an entry written by an earlier process with its pid.
-    const std::string entry = RegistryFolder() + "/" + std::to_string(::getppid()) + ".win";
+    const std::string entry = testsupport::Join(RegistryFolder(), std::to_string(::getppid()) + ".win");
     HostProcess host;
     ASSERT_TRUE(host.Start("Other", m_report, 1));
     testsupport::WriteFile(entry, "pictavo-windows 1 1\n10010 - 5069637461766f\n");
@@ -245,7 +245,7 @@ TEST_F(CrossProcessTest, WindowClosedByItsProcessDisappears)
 {
     HostProcess host;
     ASSERT_TRUE(host.Start("Pictavo", m_report, 1, true, 1));
-    const std::string socket = RegistryFolder() + "/" + std::to_string(host.Pid()) + ".sock";
+    const std::string socket = testsupport::Join(RegistryFolder(), std::to_string(host.Pid()) + ".sock");
     EXPECT_NE(FindWindowW(nullptr, L"Pictavo"), nullptr);
     // The host destroys its window after a second and exits normally, taking its files along.
     EXPECT_EQ(host.WaitExit(10000), 0);
@@ -257,7 +257,7 @@ TEST_F(CrossProcessTest, RegistryAndSocketArePrivate)
 {
     HostProcess host;
     ASSERT_TRUE(host.Start("Pictavo", m_report, 1));
-    const std::string entry = RegistryFolder() + "/" + std::to_string(host.Pid());
+    const std::string entry = testsupport::Join(RegistryFolder(), std::to_string(host.Pid()));
     EXPECT_EQ(ModeOf(RegistryFolder()), 0700u);
     EXPECT_EQ(ModeOf(entry + ".win"), 0600u);
     EXPECT_EQ(ModeOf(entry + ".sock"), 0600u);
@@ -273,7 +273,7 @@ TEST_F(CrossProcessTest, PeerOfAnotherUserIsRefused)
     // The modes of the folder and the socket keep other users out; open them, so that what
     // refuses the other user is the receiver's own check of its peer.
     ASSERT_EQ(::chmod(RegistryFolder().c_str(), 0711), 0);
-    ASSERT_EQ(::chmod((RegistryFolder() + "/" + name).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(testsupport::Join(RegistryFolder(), name).c_str(), 0666), 0);
     const std::string request = CopyRequest(host.Pid(), 1);
 
     EXPECT_EQ(ExchangeAs(kNobody, name, request), kRefused) << "a request of user " << kNobody;

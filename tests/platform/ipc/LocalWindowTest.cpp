@@ -42,8 +42,8 @@ protected:
     {
         std::vector<SharedWindow> windows;
         unsigned long long startTime = 0;
-        const std::string text =
-            testsupport::ReadFile(WindowRegistry::Folder() + "/" + std::to_string(::getpid()) + ".win");
+        const std::string text = testsupport::ReadFile(
+            testsupport::Join(WindowRegistry::Folder(), std::to_string(::getpid()) + ".win"));
         WindowRegistry::Parse(text, ::getpid(), &startTime, &windows);
         return windows;
     }
@@ -74,7 +74,8 @@ TEST_F(LocalWindowTest, FollowsCreationRetitlingAndDestruction)
     DestroyWindow(main);
     EXPECT_EQ(FindWindowW(nullptr, L"Pictavo 卸载程序"), nullptr);
     // Nothing left to publish: the entry goes.
-    EXPECT_FALSE(testsupport::Exists(WindowRegistry::Folder() + "/" + std::to_string(::getpid()) + ".win"));
+    EXPECT_FALSE(testsupport::Exists(
+        testsupport::Join(WindowRegistry::Folder(), std::to_string(::getpid()) + ".win")));
 }
 
 TEST_F(LocalWindowTest, FirstMatchInCreationOrderAndOwnBeforeOthers)

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_host.Start("Pictavo", m_dir / "report.txt", 3));
-        m_socket = ipctest::RegistryFolder() + "/" + std::to_string(m_host.Pid()) + ".sock";
+        m_socket = testsupport::Join(ipctest::RegistryFolder(), std::to_string(m_host.Pid()) + ".sock");
         m_hwnd = FindWindowW(nullptr, L"Pictavo");
         ASSERT_NE(m_hwnd, nullptr);
     }
@@ -77,8 +77,8 @@ protected:
     // The host's own handle of its window, read from its registry entry.
     std::uint64_t RemoteHandle()
     {
-        const std::string entry =
-            testsupport::ReadFile(ipctest::RegistryFolder() + "/" + std::to_string(m_host.Pid()) + ".win");
+        const std::string entry = testsupport::ReadFile(
+            testsupport::Join(ipctest::RegistryFolder(), std::to_string(m_host.Pid()) + ".win"));
         const size_t line = entry.find('\n');
         return std::stoull(entry.substr(line + 1), nullptr, 16);
     }

@@ -114,8 +114,7 @@ TEST(Posting, RecordsStillQueuedWhenTheWindowGoesReachTheDropHandler)
         while (!posted)
             std::this_thread::yield();
     });
-    while (hwnd == nullptr)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return hwnd != nullptr; }));
     ASSERT_TRUE(PostMessageW(hwnd, WM_RECORD, reinterpret_cast<WPARAM>(new Record{1, 0}), 0));
     posted = true;
     owner.join();
@@ -138,8 +137,7 @@ TEST(Posting, ThreadMessagesNeedALiveQueue)
         GetMessageW(&msg, nullptr, 0, 0);
         got = msg.message;
     });
-    while (!ready)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return ready.load(); }));
     EXPECT_TRUE(PostThreadMessageW(threadId, WM_APP + 3, 0, 0));
     receiver.join();
     EXPECT_EQ(got, WM_APP + 3);
@@ -211,8 +209,7 @@ TEST(Retrieval, ASleepingGetMessageWakesWithinMillisecondsOfAPost)
         RunLoop();
         DestroyWindow(window.hwnd);
     });
-    while (hwnd == nullptr)
-        std::this_thread::yield();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return hwnd != nullptr; }));
     EXPECT_TRUE(testsupport::AwaitBlocked({ownerId})) << "the owner never fell asleep in its loop";
     const auto postedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(PostMessageW(hwnd, WM_APP, 0, 0));

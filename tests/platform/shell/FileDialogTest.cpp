@@ -41,7 +41,7 @@ protected:
         const std::wstring folder(ofn.lpstrFile, ofn.nFileOffset - 1);
         std::vector<std::wstring> paths;
         for (const wchar_t* name = ofn.lpstrFile + ofn.nFileOffset; *name != L'\0'; name += wcslen(name) + 1)
-            paths.push_back(folder + L"/" + name);
+            paths.push_back(testsupport::Join(folder, name));
         return paths;
     }
 

@@ -4,6 +4,7 @@
 #include "platform/WinError.h"
 #include "tests/platform/shell/ShellTestEnv.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -165,13 +166,9 @@ TEST_F(ShellExecuteTest, ProgramGetsItsParametersSplitByWindowsRulesAndIsReaped)
 
     // Nobody waits for it, yet it leaves no zombie behind.
     const std::string stat = "/proc/" + m_lastPid + "/stat";
-    bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i)
-    {
-        gone = testsupport::ReadFile(stat).empty(); // a zombie keeps its /proc entry
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(gone) << testsupport::ReadFile(stat);
+    // A zombie keeps its /proc entry.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(stat).empty(); }))
+        << testsupport::ReadFile(stat);
 }
 
 TEST(LibraryTest, WindowsNamesAreNotFoundAndRealLibrariesResolve)

@@ -1,12 +1,12 @@
 #include "tests/platform/shell/ShellTestEnv.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace shelltest
 {
@@ -39,8 +39,8 @@ void WriteScript(const std::string& path, const std::string& body)
 
 std::string WaitForFile(const std::string& path)
 {
-    for (int i = 0; i < 1000 && !testsupport::Exists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    static_cast<void>(
+        testsupport::WaitUntil([&] { return testsupport::Exists(path); }, std::chrono::seconds(10)));
     return testsupport::ReadFile(path);
 }
 } // namespace shelltest

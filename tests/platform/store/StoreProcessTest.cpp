@@ -5,6 +5,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,11 @@ TEST(StoreProcesses, AKilledWriterNeverLeavesAPartialFile)
         ASSERT_TRUE(writer.Start("store_writer", {"rewrite", path}));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
         // The last round first waits for a rewrite to land, to show that the writer works.
-        for (int wait = 0; round == 5 && wait < 500 && ProfileValue(file, L"counter") == L"<missing>"; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (round == 5)
+        {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return ProfileValue(file, L"counter") != L"<missing>"; },
+                                               std::chrono::seconds(10), std::chrono::milliseconds(20)));
+        }
         writer.Kill(SIGKILL);
         EXPECT_EQ(testsupport::ExitCode(writer.Wait()), 128 + SIGKILL);
 

@@ -6,6 +6,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/InstallKit.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include "platform/WindowFinder.h"
 
@@ -23,6 +24,12 @@ using namespace updatekit;
 
 namespace
 {
+// Every look at a condition here reads the file system or the process table.
+constexpr std::chrono::milliseconds kLook{20};
+} // namespace
+
+namespace
+{
 constexpr int kSigKillExit = 128 + SIGKILL;
 constexpr int kMaxPoints = 200;
 const std::string kNewMarker = "\nPICTAVO-BUILD-MARKER-2.0.0.0\n";
@@ -35,7 +42,7 @@ protected:
         MakePackageTree(m_work / "new", kNewMarker);
         ASSERT_TRUE(ZipFolder(m_work / "new", m_work / "Update.zip"));
         for (const std::string& name : PackageFiles())
-            m_new.push_back(Signature(m_work / "new" + "/" + name));
+            m_new.push_back(Signature(testsupport::Join(m_work / "new", name)));
     }
 
     // A fresh old install holding a package, for one try.
@@ -51,7 +58,7 @@ protected:
         if (m_old.empty())
         {
             for (const std::string& name : PackageFiles())
-                m_old.push_back(Signature(install + "/" + name));
+                m_old.push_back(Signature(testsupport::Join(install, name)));
         }
         fs::create_directories(root + "/PictavoUpdate");
         fs::copy_file(BuiltUpdate(), root + "/PictavoUpdate/Update");
@@ -64,7 +71,8 @@ protected:
     static void ExpectPictavoStartsAndEnd(const std::string& install, testsupport::ChildProcess* started)
     {
         const std::string program = install + "/Pictavo";
-        EXPECT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"Pictavo") != nullptr; }, 15000))
+        EXPECT_TRUE(testsupport::WaitUntil([] { return FindWindowW(nullptr, L"Pictavo") != nullptr; },
+                                           std::chrono::seconds(15), kLook))
             << "Pictavo did not start";
         if (started != nullptr)
         {
@@ -77,8 +85,10 @@ protected:
             ASSERT_GT(pid, 0);
             ::kill(pid, SIGKILL);
         }
-        EXPECT_TRUE(WaitFor([&] { return FindRunning(program) < 0; }, 5000));
-        EXPECT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"Pictavo") == nullptr; }, 5000));
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return FindRunning(program) < 0; }, std::chrono::seconds(5), kLook));
+        EXPECT_TRUE(testsupport::WaitUntil([] { return FindWindowW(nullptr, L"Pictavo") == nullptr; },
+                                           std::chrono::seconds(5), kLook));
     }
 
     // "old" or "new" when every changed part of the install is of one version, else what mixes.
@@ -90,8 +100,8 @@ protected:
         const std::vector<std::string> files = PackageFiles();
         for (size_t i = 0; i < files.size(); ++i)
         {
-            const bool exists = fs::exists(install + "/" + files[i]);
-            const std::string bytes = Signature(install + "/" + files[i]);
+            const bool exists = fs::exists(testsupport::Join(install, files[i]));
+            const std::string bytes = Signature(testsupport::Join(install, files[i]));
             const bool isOld = m_old[i].empty() ? !exists : bytes == m_old[i];
             const bool isNew = exists && bytes == m_new[i];
             olds += isOld;
@@ -181,7 +191,8 @@ TEST_F(UpdateKillTest, AKillAtAnyStepLeavesTheWholeOldOrTheWholeNewVersionAndPic
             completed = true;
             // The updater restarted Pictavo itself, and its copy removes itself once it has ended.
             ExpectPictavoStartsAndEnd(install, nullptr);
-            EXPECT_TRUE(WaitFor([&] { return !fs::exists(copy); }, 15000));
+            EXPECT_TRUE(
+                testsupport::WaitUntil([&] { return !fs::exists(copy); }, std::chrono::seconds(15), kLook));
         }
         const std::string outcome = Outcome(install);
         EXPECT_TRUE(outcome == "old" || outcome == "new") << outcome;

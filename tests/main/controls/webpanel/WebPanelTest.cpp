@@ -2,7 +2,7 @@
 // engine): the panel's states, the login result, the avatar download from a real loopback
 // site, the account window, logout, the first-run report, and which pages and addresses the
 // script functions answer.
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/LoginSite.h"
 #include "tests/support/MainWindowKit.h"
 
 #include "common/base/PathHelper.h"

@@ -5,6 +5,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <wand/MagickWand.h>
 
@@ -556,16 +557,13 @@ TEST_F(MagickDriver, LeavingStopsARunningCommandAndItsOutputNeverAppears)
         done = true;
     });
     // Once its hidden output exists the command has begun.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto started = [this] {
         for (const std::string& name : Names(m_dir.path()))
             if (name.rfind(".~larger.png.", 0) == 0)
                 return true;
         return false;
     };
-    while (!started() && !done && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(started() || done);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return started() || done; }, std::chrono::seconds(20)));
     MagickAbortCommands();
     worker.join();
     EXPECT_FALSE(ok);
@@ -588,14 +586,13 @@ TEST_F(MagickDriver, LeftoversOfAKilledConversionGoAtTheNextStartAndLiveOnesStay
     ASSERT_TRUE(
         converter.Start("magick_convert", {PICTAVO_MAGICK_CONFIG_DIR, In("photo.jpg"), In("photo.png")}));
     const std::string hidden = ".~photo.png." + std::to_string(converter.Pid()) + "-0.png";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Exists(In(hidden)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool writing = static_cast<bool>(
+        testsupport::WaitUntil([&] { return Exists(In(hidden)); }, std::chrono::seconds(20)));
     converter.Kill(SIGKILL);
     converter.Wait();
     const std::string childFolder =
         testsupport::TestRoot() + "/tmp/pictavo-magick-" + std::to_string(converter.Pid());
-    ASSERT_TRUE(Exists(In(hidden))) << "killed while writing";
+    ASSERT_TRUE(writing && Exists(In(hidden))) << "killed while writing";
     ASSERT_TRUE(Exists(childFolder));
     testsupport::WriteFile(childFolder + "/magick-copy", "what ImageMagick was working on");
 

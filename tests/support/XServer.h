@@ -1,6 +1,6 @@
 #pragma once
-// A private Xvfb for the end-to-end tests: started once per test process on a free display
-// number, with the GTK backend installed on it; it ends with the process.
+// A private Xvfb for the tests on a real display (e2e, web view): started once per test process on a free
+// display number, with the GTK backend installed on it; it ends with the process.
 
 #include <string>
 

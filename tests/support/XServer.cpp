@@ -1,4 +1,4 @@
-#include "tests/e2e/XServer.h"
+#include "tests/support/XServer.h"
 
 #include "platform/Display.h"
 #include "tests/support/TestSupport.h"

@@ -1,16 +1,16 @@
-#include "tests/e2e/DisplayTest.h"
+#include "tests/support/DisplayFixture.h"
 
-#include "tests/e2e/XServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/XServer.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 namespace e2e
 {
-void DisplayTest::SetUp()
+void DisplayFixture::SetUp()
 {
     if (!XServer::Ensure())
         GTEST_SKIP() << "Xvfb is not installed";
@@ -21,12 +21,12 @@ void DisplayTest::SetUp()
     }
 }
 
-std::string DisplayTest::ShotPath(const char* name)
+std::string DisplayFixture::ShotPath(const char* name)
 {
-    return testsupport::TestRoot() + "/" + name + ".png";
+    return testsupport::Join(testsupport::TestRoot(), std::string(name) + ".png");
 }
 
-POINT DisplayTest::WindowOrigin(const std::string& window)
+POINT DisplayFixture::WindowOrigin(const std::string& window)
 {
     std::istringstream shell(XServer::Output("xdotool getwindowgeometry --shell " + window));
     POINT origin{-1, -1};
@@ -40,15 +40,10 @@ POINT DisplayTest::WindowOrigin(const std::string& window)
     return origin;
 }
 
-bool DisplayTest::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+bool DisplayFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    // A look mostly runs a command against the display: one every 20 ms is plenty.
+    return static_cast<bool>(
+        testsupport::WaitUntil(done, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(20)));
 }
 } // namespace e2e

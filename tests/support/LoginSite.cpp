@@ -1,6 +1,7 @@
-#include "tests/main/controls/webpanel/LoginSite.h"
+#include "tests/support/LoginSite.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/Waiting.h"
 
 #include <cstdlib>
 
@@ -31,8 +32,10 @@ LoginSite::LoginSite(int port)
         m_port = port;
     if (m_port > 0)
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    while (m_port > 0 && !m_server.is_running())
-        std::this_thread::yield();
+    // A site that never runs fails the test at its first request.
+    if (m_port > 0)
+        static_cast<void>(
+            testsupport::WaitUntil([this] { return m_server.is_running(); }, std::chrono::seconds(10)));
 }
 
 LoginSite::~LoginSite()
