@@ -1,4 +1,5 @@
 // Path-level calls: copy, move, delete, attributes, folders and the current directory.
+#include "platform/PathParts.h"
 #include "platform/files/FileStatus.h"
 #include "platform/files/PathOperations.h"
 #include "platform/files/PathText.h"
@@ -210,7 +211,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
         std::string folder;
         if (!CurrentFolder(&folder))
             return 0;
-        path = platform::files::JoinPath(folder, path);
+        path = platform::JoinPath(folder, path);
     }
     const std::wstring full = platform::FromUtf8(Normalise(path));
     const DWORD result = platform::files::CopyToBuffer(full, bufferLength, buffer);

@@ -42,17 +42,6 @@ void CopyTruncated(std::wstring_view text, wchar_t* buffer, std::size_t capacity
     buffer[count] = L'\0';
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    return folder + "/" + name;
-}
-
-std::string NamePart(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace platform::files
 
 namespace platform

@@ -17,8 +17,4 @@ bool NarrowPath(LPCWSTR path, std::string* narrow);
 DWORD CopyToBuffer(std::wstring_view text, DWORD bufferLength, LPWSTR buffer);
 // Copies at most capacity - 1 characters and the NUL; never writes past the buffer.
 void CopyTruncated(std::wstring_view text, wchar_t* buffer, std::size_t capacity);
-// folder + "/" + name; nothing is normalised ("" + "a" -> "/a", "f/" + "a" -> "f//a").
-std::string JoinPath(const std::string& folder, const std::string& name);
-// What follows the last '/' of path; the whole path when it has none, "" when it ends in '/'.
-std::string NamePart(const std::string& path);
 } // namespace platform::files

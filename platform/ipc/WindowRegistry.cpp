@@ -1,6 +1,7 @@
 #include "platform/ipc/WindowRegistry.h"
 
 #include "platform/Kernel.h"
+#include "platform/PathParts.h"
 #include "platform/ProductName.h"
 #include "platform/UniqueFd.h"
 #include "platform/Utf.h"
@@ -31,7 +32,7 @@ constexpr size_t kMaxNameBytes = 4096;
 
 std::string FilePath(const std::string& folder, pid_t pid)
 {
-    return folder + "/" + std::to_string(pid) + ".win";
+    return platform::JoinPath(folder, std::to_string(pid) + ".win");
 }
 
 std::string ToHex(const std::wstring& text)
@@ -144,7 +145,7 @@ std::string WindowRegistry::Folder()
 
 std::string WindowRegistry::SocketPath(const std::string& folder, pid_t pid)
 {
-    return folder + "/" + std::to_string(pid) + ".sock";
+    return platform::JoinPath(folder, std::to_string(pid) + ".sock");
 }
 
 std::string WindowRegistry::Format(const std::vector<SharedWindow>& windows, unsigned long long startTime)

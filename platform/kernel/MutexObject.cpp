@@ -5,6 +5,7 @@
 #include "platform/kernel/Waitable.h"
 
 #include "platform/Kernel.h"
+#include "platform/PathParts.h"
 #include "platform/UniqueFd.h"
 #include "platform/Utf.h"
 #include "platform/WinError.h"
@@ -105,7 +106,7 @@ int OpenLockFile(std::wstring_view name)
     const std::string folder = RuntimeDir();
     if (folder.empty())
         return -1;
-    const std::string path = folder + "/" + LockFileName(name);
+    const std::string path = platform::JoinPath(folder, LockFileName(name));
     // close-on-exec: a child process must not inherit, and so keep, this instance's lock
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)

@@ -1,6 +1,7 @@
 // Starting, watching and ending processes.
 #include "platform/process/ProcessObject.h"
 
+#include "platform/PathParts.h"
 #include "platform/Process.h"
 #include "platform/Utf.h"
 #include "platform/WinError.h"
@@ -37,7 +38,7 @@ std::optional<std::string> ResolveProgram(const std::string& program, const std:
     if (program.find('/') != std::string::npos)
     {
         if (program[0] != '/' && !directory.empty())
-            return directory + "/" + program;
+            return platform::JoinPath(directory, program);
         return program;
     }
     const char* path = std::getenv("PATH");
@@ -47,7 +48,7 @@ std::optional<std::string> ResolveProgram(const std::string& program, const std:
     {
         const std::size_t end = search.find(':', start);
         std::string folder = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        const std::string candidate = platform::JoinPath(folder.empty() ? std::string(".") : folder, program);
         if (IsExecutableFile(candidate))
             return candidate;
         if (end == std::string::npos)

@@ -1,6 +1,7 @@
 // The process snapshot: a list taken once from /proc and walked through its handle.
 #include "platform/process/ProcessImage.h"
 
+#include "platform/PathParts.h"
 #include "platform/Process.h"
 #include "platform/Utf.h"
 #include "platform/WinError.h"
@@ -53,7 +54,7 @@ bool ReadEntry(DWORD processId, PROCESSENTRY32W& entry)
     platform::ProcessStat stat;
     if (path.empty() || !platform::ReadProcessStat(processId, stat))
         return false;
-    const std::wstring name = platform::FromUtf8(path.substr(path.rfind('/') + 1));
+    const std::wstring name = platform::FromUtf8(platform::NamePart(path));
     entry = PROCESSENTRY32W{};
     entry.dwSize = sizeof(PROCESSENTRY32W);
     entry.th32ProcessID = processId;

@@ -1,4 +1,5 @@
 #include "platform/shell/ProgramSearch.h"
+#include "platform/PathParts.h"
 
 #include "platform/files/PathText.h"
 
@@ -31,8 +32,8 @@ std::string ProgramSearch::Find(const std::string& name)
         const size_t colon = rest.find(':');
         std::string folder(rest.substr(0, colon));
         // An empty entry means the current folder, which is never searched for helpers of ours.
-        if (!folder.empty() && folder[0] == '/' && IsExecutableFile(files::JoinPath(folder, name)))
-            return files::JoinPath(folder, name);
+        if (!folder.empty() && folder[0] == '/' && IsExecutableFile(JoinPath(folder, name)))
+            return JoinPath(folder, name);
         if (colon == std::string_view::npos)
             return {};
         rest.remove_prefix(colon + 1);

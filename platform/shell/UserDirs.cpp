@@ -1,4 +1,5 @@
 #include "platform/shell/UserDirs.h"
+#include "platform/PathParts.h"
 
 #include "platform/files/PathText.h"
 #include "platform/shell/ProgramSearch.h"
@@ -112,7 +113,7 @@ std::string UserDirs::Lookup(const std::string& name, const std::string& fallbac
     std::string folder = FromTool(name);
     if (folder.empty())
         folder = FromFile(name);
-    return folder.empty() ? files::JoinPath(Home(), fallback) : folder;
+    return folder.empty() ? JoinPath(Home(), fallback) : folder;
 }
 
 std::string UserDirs::FromTool(const std::string& name)

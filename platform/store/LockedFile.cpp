@@ -144,7 +144,7 @@ bool LockedFile::Read(std::string& bytes) const
 
 bool LockedFile::WriteTemporary(std::string_view bytes, std::string& tempPath) const
 {
-    tempPath = files::JoinPath(ParentFolder(m_path), "." + files::NamePart(m_path) + ".tmp-XXXXXX");
+    tempPath = JoinPath(ParentFolder(m_path), "." + NamePart(m_path) + ".tmp-XXXXXX");
     UniqueFd fd(::mkostemp(tempPath.data(), O_CLOEXEC));
     if (!fd)
         return false;

@@ -1,4 +1,5 @@
 #include "platform/store/RegistryStore.h"
+#include "platform/PathParts.h"
 
 #include "platform/ProductName.h"
 #include "platform/files/PathText.h"
@@ -73,7 +74,7 @@ int RegistryStore::HiveOf(HKEY key)
 
 std::string RegistryStore::HivePath(int hive)
 {
-    return files::JoinPath(RegistryStoreFolder(), std::string(kHiveNames[hive]) + ".reg");
+    return JoinPath(RegistryStoreFolder(), std::string(kHiveNames[hive]) + ".reg");
 }
 
 void RegistryStore::SetWarningSink(RegistryWarningSink sink)
@@ -167,7 +168,7 @@ std::string RegistryStoreFolder()
         return state + "/registry";
     const std::string xdg = store::EnvOrEmpty("XDG_STATE_HOME");
     if (!xdg.empty())
-        return files::JoinPath(xdg, ProductName() + "/registry");
+        return JoinPath(xdg, ProductName() + "/registry");
     return store::HomeFolder() + "/.local/state/" + ProductName() + "/registry";
 }
 

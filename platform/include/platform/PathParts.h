@@ -13,4 +13,18 @@ namespace platform
 {
 std::string ParentFolder(const std::string& path);
 std::wstring ParentFolder(const std::wstring& path);
+
+// folder + "/" + name; nothing is normalised ("" + "a" -> "/a", "f/" + "a" -> "f//a"). Inline,
+// so that every area of the platform joins paths the same way without linking another.
+inline std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
+// What follows the last '/' of path; the whole path when it has none, "" when it ends in '/'.
+inline std::string NamePart(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 } // namespace platform

@@ -78,12 +78,12 @@ TEST(PathParts, FolderAndNameOfEveryKindOfPath)
     {
         EXPECT_EQ(platform::ParentFolder(std::string(path)), folder) << path;
         EXPECT_EQ(platform::ParentFolder(Wide(path)), Wide(folder)) << path;
-        EXPECT_EQ(platform::files::NamePart(path), name) << path;
+        EXPECT_EQ(platform::NamePart(path), name) << path;
     }
-    EXPECT_EQ(platform::files::JoinPath("/out", "x.png"), "/out/x.png");
-    EXPECT_EQ(platform::files::JoinPath("/", "x.png"), "//x.png");
-    EXPECT_EQ(platform::files::JoinPath("", "x.png"), "/x.png");
-    EXPECT_EQ(platform::files::JoinPath("/out/", ".x.tmp"), "/out//.x.tmp");
+    EXPECT_EQ(platform::JoinPath("/out", "x.png"), "/out/x.png");
+    EXPECT_EQ(platform::JoinPath("/", "x.png"), "//x.png");
+    EXPECT_EQ(platform::JoinPath("", "x.png"), "/x.png");
+    EXPECT_EQ(platform::JoinPath("/out/", ".x.tmp"), "/out//.x.tmp");
     // The root is its own folder: a walk up from any absolute path ends there.
     std::wstring folder = L"/a/b/c";
     for (int step = 0; step < 4; ++step)
