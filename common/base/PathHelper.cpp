@@ -2,6 +2,7 @@
 
 #include "common/base/StringHelper.h"
 
+#include "platform/PathParts.h"
 #include "platform/Win32.h"
 
 #include <climits>
@@ -38,12 +39,6 @@ bool IsSymbolicLink(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-template <typename Text> Text BaseNameOf(const Text& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 bool ForEachDirectoryEntry(const std::wstring& pattern, const std::function<void(const _wfinddata_t&)>& visit)
@@ -75,17 +70,18 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name)
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-    return folder + "/" + name;
+    return platform::JoinPath(folder, name);
 }
 
 std::string BaseName(const std::string& path)
 {
-    return BaseNameOf(path);
+    return platform::NamePart(path);
 }
 
 std::wstring BaseName(const std::wstring& path)
 {
-    return BaseNameOf(path);
+    const size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 std::string Stem(const std::string& path)

@@ -120,7 +120,8 @@ std::string UseDocumentsFolder(const std::string& name)
     const std::string config = std::getenv("XDG_CONFIG_HOME");
     std::filesystem::create_directories(config);
     testsupport::WriteFile(config + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/" + name + "\"\n");
-    std::filesystem::create_directories(home + "/" + name);
-    return home + "/" + name;
+    const std::string folder = testsupport::Join(home, name);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 } // namespace intaketest
