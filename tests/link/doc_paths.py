@@ -22,6 +22,8 @@ import os
 import re
 import sys
 
+import tree_check
+
 # The top folders of the source tree whose paths the documents may name.
 TOP_FOLDERS = ("bench", "cmake", "common", "docs", "main", "platform", "scripts", "setup",
                "skins", "tests", "ui", "uninst", "update", "webview")
@@ -72,12 +74,5 @@ def problems(root):
                             yield f"{document}:{number}: {target}"
 
 
-def main():
-    found = list(problems(sys.argv[1]))
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tree_check.run(problems))

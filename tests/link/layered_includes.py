@@ -22,6 +22,8 @@ import os
 import re
 import sys
 
+import tree_check
+
 # Folder of the including file -> the first path parts it may include.
 ALLOWED = {
     "platform": {"platform"},
@@ -86,12 +88,5 @@ def problems(root):
                             yield problem
 
 
-def main():
-    found = sorted(set(problems(sys.argv[1])))
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tree_check.run(lambda root: sorted(set(problems(root)))))

@@ -13,6 +13,8 @@ import os
 import re
 import sys
 
+import tree_check
+
 FOLDERS = ("main", "common", "update", "setup", "uninst", "ui", "platform", "webview")
 # The name of a function definition at the start of a line: "CClass::Function(...) ... {".
 DEFINITION = re.compile(
@@ -47,12 +49,5 @@ def problems(root):
                 yield from problems_in(os.path.relpath(full, root), text)
 
 
-def main():
-    found = list(problems(sys.argv[1]))
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tree_check.run(problems))
