@@ -4,6 +4,7 @@
 #include "tests/support/Waiting.h"
 #include "tests/support/XServer.h"
 
+#include "common/install/ProductFiles.h"
 #include "common/install/RegSettings.h"
 
 #include <algorithm>
@@ -42,6 +43,15 @@ std::wstring ProductValue(const wchar_t* name)
     CRegSettings(HKEY_LOCAL_MACHINE, kProductRegKey, false, false).GetValue(name, buffer, 1024 * 2);
     return buffer;
 }
+
+bool UninstallOver(const std::string& folder)
+{
+    const std::string script =
+        testsupport::Join(std::getenv("TMPDIR"), testsupport::Narrow(ProductFiles::SelfDeleteScriptName()));
+    return RunningFrom(folder + "/Uninst") == 0 && !std::filesystem::exists(folder) &&
+           !std::filesystem::exists(script);
+}
+
 void ReleaseDisplayTest::SetUp()
 {
     DisplayFixture::SetUp();

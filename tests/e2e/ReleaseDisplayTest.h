@@ -19,6 +19,10 @@ std::string Trim(std::string text);
 int RunningFrom(const std::string& path);
 // A text value of the product's registry key, empty when missing.
 std::wstring ProductValue(const wchar_t* name);
+// Whether an uninstaller started from folder has ended and its removal is over: the program
+// is gone, and so is the script it leaves to remove its own file and the folders that held it
+// (which removes itself last, after the emptied folders above the install).
+bool UninstallOver(const std::string& folder);
 
 class ReleaseDisplayTest : public DisplayFixture
 {

@@ -268,9 +268,7 @@ TEST_F(SetupE2eTest, AnUnwritableRegistryIsShownAsAFailedStepAndTheCopyStaysRemo
     ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(uninst, kOverX, kOverY + 12)); }, 15000))
         << "the goodbye page did not come";
     Click(uninst, kOverX, kOverY);
-    EXPECT_TRUE(
-        WaitUntil([&] { return RunningFrom(installDir + "/Uninst") == 0 && !fs::exists(installDir); }, 10000))
-        << "the copied files stayed";
+    EXPECT_TRUE(WaitUntil([&] { return UninstallOver(installDir); }, 10000)) << "the copied files stayed";
 }
 
 // The real updater applies a package to the registered install and is stopped (SIGSTOP) in the

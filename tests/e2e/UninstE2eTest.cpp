@@ -150,7 +150,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return IsBlue(PixelAt(m_uninst, kOverX, kOverY + 12)); }, 15000))
             << "the goodbye page did not come for " << folder;
         Click(m_uninst, kOverX, kOverY);
-        ASSERT_TRUE(WaitUntil([&] { return RunningFrom(uninst) == 0 && !fs::exists(folder); }, 10000))
+        ASSERT_TRUE(WaitUntil([&] { return UninstallOver(folder); }, 10000))
             << "the uninstaller and its folder stayed: " << folder;
         ASSERT_TRUE(WaitUntil([&] { return IsGone(m_uninst); }, 10000));
         m_uninst.clear();
@@ -280,7 +280,7 @@ TEST_F(UninstE2eTest, RemovesTheInstallByClicksAndLeavesHomeAsItWas)
                   "\",\"version\":\"1.0.0.0\",\"versionid\":\"0\"}\n");
 
     Click(m_uninst, kOverX, kOverY);
-    EXPECT_TRUE(WaitUntil([&] { return RunningFrom(uninst) == 0 && !fs::exists(installDir); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return UninstallOver(installDir); }, 10000))
         << "the uninstaller and its folder stayed";
     m_uninst.clear();
     // Under the sanitizers: no memory error and no undefined behaviour in the uninstaller.
