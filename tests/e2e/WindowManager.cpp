@@ -10,10 +10,13 @@ WindowManager::WindowManager()
     m_pid = XServer::Output("openbox --sm-disable >/dev/null 2>&1 & echo $!");
     while (!m_pid.empty() && m_pid.back() == '\n')
         m_pid.pop_back();
+    // Openbox claims the screen (its check window) before it has read its theme and taken over
+    // the windows already there; the client list is set once that is done.
     m_running = DisplayFixture::WaitUntil(
         [] {
-            return XServer::Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                   std::string::npos;
+            const std::string root = XServer::Output("xprop -root _NET_SUPPORTING_WM_CHECK _NET_CLIENT_LIST");
+            return root.find("_NET_SUPPORTING_WM_CHECK(WINDOW)") != std::string::npos &&
+                   root.find("_NET_CLIENT_LIST(WINDOW)") != std::string::npos;
         },
         10000);
 }
