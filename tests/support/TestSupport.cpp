@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/PathParts.h"
 #include "platform/Utf.h"
 
 #include <atomic>
@@ -50,7 +51,7 @@ std::string TempDir::operator/(std::string_view name) const
 
 std::string Join(const std::string& folder, const std::string& name)
 {
-    return folder + "/" + name;
+    return platform::JoinPath(folder, name);
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name)
