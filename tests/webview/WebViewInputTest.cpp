@@ -213,8 +213,12 @@ TEST_F(WebViewInputTest, KeysShortcutsAndTheClipboardReachThePageAsOnTheScreen)
     Press('A', WKE_KEY_CONTROL, 0x01);
     Press('X', WKE_KEY_CONTROL, 0x18);
     ASSERT_TRUE(Reported("value a="));
+    // The undo's input report may reach the host before the report of the key that asked for it:
+    // the undo goes between the page and the view by a message that overtakes the queued ones.
+    mark = g_reports.size();
     Press('Z', WKE_KEY_CONTROL, 0x1A);
-    ASSERT_TRUE(Until([&] { return g_reports.back() == "value a=hi"; })) << g_reports.back();
+    const std::vector<std::string> undone = ReportsSince(mark, "value a=hi");
+    EXPECT_EQ(std::count(undone.begin(), undone.end(), "value a=hi"), 1) << "one undo, one change";
 
     // Keys that type nothing, each reported once and under its own name.
     mark = g_reports.size();
